@@ -1,0 +1,92 @@
+// NAVLOG: lists a car-navigation track file as a Shift-JIS report.
+//
+//   navlog FILE       banner, file name, header section, point lines
+//   navlog /# FILE    the same without banner and file name
+//
+// Every text goes to standard output, errors included; the status is 0 after
+// a complete listing and 1 after every error.
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "console.hpp"
+#include "listing.hpp"
+#include "texts.hpp"
+#include "trackfile.hpp"
+
+namespace {
+
+// Constants of the build, set where the project is configured.
+constexpr const char *AUTHOR_CREDIT = NAVLOG_AUTHOR_CREDIT;
+constexpr const char *CONTACT_EMAIL = NAVLOG_CONTACT_EMAIL;
+constexpr const char *HOMEPAGE_ADDRESS = NAVLOG_HOMEPAGE_ADDRESS;
+
+void print_banner() {
+    std::fputs(navlog::BANNER_TITLE, stdout);
+    std::printf("NAVLOG  version 0.1  Program by %s\n", AUTHOR_CREDIT);
+    std::printf("e-mail   %s\nhomepage %s\n\n", CONTACT_EMAIL, HOMEPAGE_ADDRESS);
+}
+
+// The usage text does not tell of "/#".
+void print_usage() {
+    std::fputs("\nNAVLOG [filename]\n", stdout);
+    std::fputs("----------------------------\n", stdout);
+    std::fputs(navlog::USAGE_ARGUMENT, stdout);
+}
+
+[[noreturn]] void fail_with_usage(const char *message) {
+    if (message != nullptr)
+        std::fputs(message, stdout);
+    print_usage();
+    navlog::end_run(1);
+}
+
+// A directory opens for reading here but is no file: it fails the open as a
+// missing file does.
+std::FILE *open_track_file(const char *name) {
+    std::FILE *stream = std::fopen(name, "rb");
+    if (stream == nullptr)
+        return nullptr;
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+    bool show_banner = true;
+    const char *file_name = nullptr;
+
+    // Only "/" starts an option, and only its first two characters count.
+    int args = argc - 1;
+    if (args >= 3) {
+        print_banner();
+        fail_with_usage(nullptr);
+    } else if (args == 1 && argv[1][0] != '/') {
+        file_name = argv[1];
+    } else if (args == 2 && argv[1][0] == '/') {
+        if (argv[1][1] != '#')
+            fail_with_usage(navlog::INVALID_OPTION);
+        show_banner = false;
+        file_name = argv[2];
+    } else {
+        fail_with_usage(nullptr);
+    }
+
+    if (show_banner)
+        print_banner();
+    std::FILE *stream = open_track_file(file_name);
+    if (stream == nullptr)
+        fail_with_usage(navlog::OPEN_FAILURE);
+    if (show_banner)
+        std::printf(navlog::FILE_NAME_LINE, file_name);
+
+    navlog::TrackHeader header = navlog::report_header(stream);
+    navlog::list_points(stream, header);
+    navlog::end_run(0);
+}

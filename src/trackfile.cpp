@@ -1,0 +1,69 @@
+#include "trackfile.hpp"
+
+#include <cstring>
+
+#include "console.hpp"
+#include "texts.hpp"
+
+namespace navlog {
+
+std::uint8_t read_byte(std::FILE *stream) {
+    int c = std::getc(stream);
+    return c == EOF ? 0xFF : static_cast<std::uint8_t>(c);
+}
+
+static std::uint32_t read_be24(std::FILE *stream) {
+    std::uint32_t b0 = read_byte(stream);
+    std::uint32_t b1 = read_byte(stream);
+    std::uint32_t b2 = read_byte(stream);
+    return b0 << 16 | b1 << 8 | b2;
+}
+
+TrackPoint read_point(std::FILE *stream) {
+    TrackPoint point;
+    point.longitude = read_be24(stream);
+    read_byte(stream);
+    point.latitude = read_be24(stream);
+    read_byte(stream);
+    return point;
+}
+
+void seek_to(std::FILE *stream, long offset) {
+    // A failed seek leaves the stream where it was; the reads then go on
+    // from there, as the listing never stops early.
+    std::fseek(stream, offset, SEEK_SET);
+}
+
+TrackHeader report_header(std::FILE *stream) {
+    TrackHeader header{};
+
+    // The read stops after a line feed, and the comparison at a NUL: only
+    // the eight letters themselves pass, whatever follows them.
+    auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
+    if (std::strcmp(signature.text, TRACK_SIGNATURE) != 0) {
+        std::fputs(SIGNATURE_MISMATCH, stdout);
+        end_run(1);
+    }
+    std::fputs(HEADER_HEADING, stdout);
+
+    seek_to(stream, DATE_TIME_OFFSET);
+    for (auto &byte : header.date_time)
+        byte = read_byte(stream);
+    const auto &d = header.date_time;
+    std::printf(DATE_LINE, d[0], d[1], d[2], d[3], d[4], d[5], d[6]);
+
+    seek_to(stream, POINT_COUNT_OFFSET);
+    std::uint32_t high = read_byte(stream);
+    std::uint32_t low = read_byte(stream);
+    header.point_count = high << 8 | low;
+
+    seek_to(stream, DATA_NAME_OFFSET);
+    auto name = read_line<DATA_NAME_LENGTH>(stream);
+    std::memcpy(header.data_name, name.text, sizeof header.data_name);
+
+    std::printf(NAME_COUNT_LINES, header.data_name, static_cast<int>(header.point_count));
+    std::fputs("========================================\n\n", stdout);
+    return header;
+}
+
+}  // namespace navlog

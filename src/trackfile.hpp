@@ -1,0 +1,103 @@
+// The track file of a DVD car-navigation unit, and the reads that take data
+// out of it.
+//
+// A track file is a 144-byte header followed by one 8-byte record per point.
+// Offsets count bytes from the start of the file; numbers of more than one
+// byte are unsigned and big-endian.
+//
+//   offset  width  field
+//        0      8  signature "TRAC1.00", no terminator
+//       12      7  recording date and time, BCD: century, year, month, day,
+//                  hour, minute, second
+//       34      2  number of point records, 0 to 65535
+//       72     20  data name, in the device's character set; a NUL ends it
+//      144    8*n  point records
+//
+// Bytes 8-11, 19-33, 36-71 and 92-143 carry nothing that the listing uses.
+//
+//   record  width  field
+//        0      3  east longitude, in eighths of an arc-second
+//        3      1  unused
+//        4      3  north latitude, in eighths of an arc-second
+//        7      1  unused
+//
+// The header's count alone decides how many records are listed. Every byte
+// at or beyond the end of the file reads as 0xFF, so a short file still lists
+// every counted point; bytes beyond the last counted record are never read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace navlog {
+
+inline constexpr char TRACK_SIGNATURE[] = "TRAC1.00";
+inline constexpr std::size_t TRACK_SIGNATURE_LENGTH = sizeof TRACK_SIGNATURE - 1;
+inline constexpr long DATE_TIME_OFFSET = 12;
+inline constexpr std::size_t DATE_TIME_LENGTH = 7;
+inline constexpr long POINT_COUNT_OFFSET = 34;
+inline constexpr long DATA_NAME_OFFSET = 72;
+inline constexpr std::size_t DATA_NAME_LENGTH = 20;
+inline constexpr long POINTS_OFFSET = 144;
+inline constexpr long POINT_RECORD_SIZE = 8;
+
+// The fields must lie in order, without overlap, inside the header.
+static_assert(static_cast<long>(TRACK_SIGNATURE_LENGTH) <= DATE_TIME_OFFSET);
+static_assert(DATE_TIME_OFFSET + static_cast<long>(DATE_TIME_LENGTH) <= POINT_COUNT_OFFSET);
+static_assert(POINT_COUNT_OFFSET + 2 <= DATA_NAME_OFFSET);
+static_assert(DATA_NAME_OFFSET + static_cast<long>(DATA_NAME_LENGTH) <= POINTS_OFFSET);
+static_assert(POINTS_OFFSET + 65535 * POINT_RECORD_SIZE == 524424);
+
+struct TrackHeader {
+    std::array<std::uint8_t, DATE_TIME_LENGTH> date_time;  // as stored, BCD
+    std::uint32_t point_count;                             // 0 to 65535
+    char data_name[DATA_NAME_LENGTH + 1];  // up to the first NUL read; may end with LF
+};
+
+struct TrackPoint {
+    std::uint32_t longitude;  // 0 to 0xFFFFFF
+    std::uint32_t latitude;   // 0 to 0xFFFFFF
+};
+
+// A short text of the header as read_line gives it: the bytes read, line
+// feed included, then a terminator.
+template <std::size_t N> struct TextLine {
+    char text[N + 1];
+    std::size_t length;  // bytes read, a NUL among them included
+    bool any_read;       // false when the file had ended before the first byte
+};
+
+// The next byte, or 0xFF where the file has ended or cannot be read.
+std::uint8_t read_byte(std::FILE *stream);
+
+// Reads up to N bytes, stopping after a line feed and at the end of the file.
+// A stored 0xFF is an ordinary byte here, unlike in read_byte.
+template <std::size_t N> TextLine<N> read_line(std::FILE *stream) {
+    TextLine<N> line{};
+    while (line.length < N) {
+        int c = std::getc(stream);
+        if (c == EOF)
+            break;
+        line.text[line.length++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    line.text[line.length] = '\0';
+    line.any_read = line.length > 0;
+    return line;
+}
+
+// The next record; bytes beyond the end of the file count as 0xFF.
+TrackPoint read_point(std::FILE *stream);
+
+// Moves to an absolute offset; one at or beyond the end of the file is no
+// error, the reads there give what the end of the file gives.
+void seek_to(std::FILE *stream, long offset);
+
+// Checks the signature and prints the header section. A file without the
+// signature gets its message and ends the run with status 1.
+TrackHeader report_header(std::FILE *stream);
+
+}  // namespace navlog

@@ -1,0 +1,315 @@
+// End-to-end: the built navlog run on fixture files in a folder of its own,
+// its standard output compared byte for byte, and its exit status.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace navlog {
+namespace {
+
+using test::from_hex;
+using test::to_sjis;
+using test::TrackFixture;
+
+enum class Stdout { File, DevFull, Closed };
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs navlog in dir with the given arguments, as a shell would start it
+// but without one, so that any bytes can be an argument.
+Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Stdout out) {
+    const fs::path out_path = dir / ".stdout";
+    const fs::path err_path = dir / ".stderr";
+    std::vector<char *> argv{const_cast<char *>(NAVLOG_PATH)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        if (out == Stdout::Closed) {
+            close(1);
+        } else {
+            int fd = out == Stdout::DevFull
+                         ? open("/dev/full", O_WRONLY)
+                         : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+        }
+        execv(NAVLOG_PATH, argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = out == Stdout::File ? slurp(out_path) : "";
+    r.err = slurp(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return r;
+}
+
+// The readable texts of the report, as Shift-JIS.
+const std::string BANNER = to_sjis("\n【carrozzeria DVD carnavigation 軌跡表示プログラム】\n") +
+                           "NAVLOG  version 0.1  Program by " NAVLOG_AUTHOR_CREDIT "\n"
+                           "e-mail   " NAVLOG_CONTACT_EMAIL "\n"
+                           "homepage " NAVLOG_HOMEPAGE_ADDRESS "\n\n";
+const std::string USAGE = to_sjis("\nNAVLOG [filename]\n"
+                                  "----------------------------\n"
+                                  "[filename] 軌跡ファイル名（拡張子必要）\n");
+const std::string INVALID_OPTION = to_sjis("オプションが不正です\n\a");
+const std::string OPEN_FAILURE = to_sjis("ファイルが指定されていません\n\a");
+const std::string MISMATCH = to_sjis("\n軌跡データファイルのヘッダが違います\b\n\n");
+const std::string WRITE_ERROR = to_sjis("NAVLOG: 標準出力に書き込めません\n");
+
+std::string file_name_line(const std::string &name) {
+    std::string padded = name;
+    if (padded.size() < 30)
+        padded.resize(30, ' ');
+    return to_sjis("\n軌跡ファイル ----- ") + padded + "\n";
+}
+
+// The worked example's header section with the given count line.
+std::string header_section(const char *count_line,
+                           const std::string &name_line = "データ名称  SAMPLE              \n") {
+    return to_sjis(std::string("\n=====ファイルヘッダ情報=================\n"
+                               "データ日時  2001年12月31日　23時59分58秒\n") +
+                   name_line + count_line + "========================================\n\n");
+}
+
+TrackFixture sample_track(std::uint16_t count, std::vector<test::Record> records) {
+    TrackFixture t;
+    t.data_name = "SAMPLE";
+    t.point_count = count;
+    t.records = std::move(records);
+    return t;
+}
+
+// Point lines numbered first to last, all with the same coordinates.
+std::string same_lines(int first, int last, const char *coordinates) {
+    std::string out;
+    char number[16];
+    for (int n = first; n <= last; ++n) {
+        std::snprintf(number, sizeof number, "[%4d]   ", n);
+        out += number;
+        out += coordinates;
+    }
+    return out;
+}
+
+const char *const FF_POINT = "N 582, 32, 31.8     E 582, 32, 31.8\n";
+const char *const ZERO_POINT = "N   0,  0,  0.0     E   0,  0,  0.0\n";
+const char POINT_1[] = "[   1]   N  35, 41, 22.5     E 139, 45, 57.3\n";
+const test::Record RECORD_1{4025259, 1027860};  // 3D 6B AB 00 0F AF 14 00
+
+struct Case {
+    const char *name;
+    std::vector<std::string> args;  // "{dir}" stands for the folder's absolute path
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string out;
+    int status;
+    Stdout to = Stdout::File;
+    std::string err = "";
+};
+
+std::vector<Case> cases() {
+    const std::string one_point = sample_track(1, {RECORD_1}).bytes();
+    const std::string one_point_report = header_section("軌　跡　数     1\n") + POINT_1;
+    const std::vector<std::pair<std::string, std::string>> track{{"track.trk", one_point}};
+    const std::string long_name = "a-track-file-name-of-34-bytes.trk";
+
+    return {
+        // The command line.
+        {"no argument", {}, {}, USAGE, 1},
+        {"one track file",
+         {"track.trk"},
+         track,
+         BANNER + to_sjis("\n軌跡ファイル ----- track.trk                     \n") +
+             one_point_report,
+         0},
+        {"a file that does not exist", {"missing.trk"}, {}, BANNER + OPEN_FAILURE + USAGE, 1},
+        {"/# and a file that does not exist", {"/#", "missing.trk"}, {}, OPEN_FAILURE + USAGE, 1},
+        {"/# hides banner and file name", {"/#", "track.trk"}, track, one_point_report, 0},
+        {"/# with further letters", {"/#xyz", "track.trk"}, track, one_point_report, 0},
+        {"the slash alone", {"/", "track.trk"}, track, INVALID_OPTION + USAGE, 1},
+        {"another option", {"/a", "track.trk"}, track, INVALID_OPTION + USAGE, 1},
+        {"/# alone", {"/#"}, {}, USAGE, 1},
+        {"an absolute path alone", {"{dir}/track.trk"}, track, USAGE, 1},
+        {"/# and an absolute path", {"/#", "{dir}/track.trk"}, track, one_point_report, 0},
+        {"two plain arguments", {"track.trk", "track.trk"}, track, USAGE, 1},
+        {"three arguments", {"/#", "track.trk", "x"}, track, BANNER + USAGE, 1},
+        {"an empty argument", {""}, {}, BANNER + OPEN_FAILURE + USAGE, 1},
+        {"a hyphen is no option", {"-h"}, {}, BANNER + OPEN_FAILURE + USAGE, 1},
+        {"no extension is added", {"track"}, track, BANNER + OPEN_FAILURE + USAGE, 1},
+        {"a directory does not open", {"sub"}, {{"sub/x", ""}}, BANNER + OPEN_FAILURE + USAGE, 1},
+        {"a long name is printed whole",
+         {long_name},
+         {{long_name, one_point}},
+         BANNER + to_sjis("\n軌跡ファイル ----- ") + long_name + "\n" + one_point_report,
+         0},
+        {"a name is data, not a format",
+         {"100%s%n.trk"},
+         {{"100%s%n.trk", one_point}},
+         BANNER + file_name_line("100%s%n.trk") + one_point_report,
+         0},
+
+        // The signature.
+        {"an empty file",
+         {"e.trk"},
+         {{"e.trk", ""}},
+         BANNER + file_name_line("e.trk") + MISMATCH,
+         1},
+        {"seven bytes of the signature", {"/#", "t.trk"}, {{"t.trk", "TRAC1.0"}}, MISMATCH, 1},
+        {"lower case", {"/#", "t.trk"}, {{"t.trk", "trac1.00"}}, MISMATCH, 1},
+
+        // The header section and the point lines.
+        {"no points",
+         {"/#", "t.trk"},
+         {{"t.trk", sample_track(0, {}).bytes()}},
+         header_section("軌　跡　数     0\n"),
+         0},
+        {"the first three bytes are the longitude",
+         {"/#", "t.trk"},
+         {{"t.trk", sample_track(2, {{0, 0}, {8, 0, 0xAA, 0x55}}).bytes()}},
+         header_section("軌　跡　数     2\n") + "[   1]   " + ZERO_POINT +
+             "[   2]   N   0,  0,  0.0     E   0,  0,  1.0\n",
+         0},
+        {"records beyond the count are never read",
+         {"/#", "t.trk"},
+         {{"t.trk", sample_track(1, {RECORD_1, {0, 0}}).bytes()}},
+         header_section("軌　跡　数     1\n") + POINT_1,
+         0},
+        {"three points counted, none stored",
+         {"/#", "t.trk"},
+         {{"t.trk", sample_track(3, {}).bytes()}},
+         header_section("軌　跡　数     3\n") + same_lines(1, 3, FF_POINT),
+         0},
+        {"a record cut by the end of the file",
+         {"/#", "t.trk"},
+         {{"t.trk", (sample_track(8, std::vector<test::Record>(6, {0, 0})).bytes() +
+                     from_hex("3D 6B AB 00 0F"))}},
+         header_section("軌　跡　数     8\n") + same_lines(1, 6, ZERO_POINT) +
+             "[   7]   N  36, 24, 31.8     E 139, 45, 57.3\n" + same_lines(8, 8, FF_POINT),
+         0},
+        {"five-digit point numbers",
+         {"/#", "t.trk"},
+         {{"t.trk", sample_track(10000, std::vector<test::Record>(10000, {0, 0})).bytes()}},
+         header_section("軌　跡　数  10000\n") + same_lines(1, 9999, ZERO_POINT) +
+             "[10000]   N   0,  0,  0.0     E   0,  0,  0.0\n",
+         0},
+        {"only the signature: 65535 points beyond the end",
+         {"/#", "t.trk"},
+         {{"t.trk", "TRAC1.00"}},
+         to_sjis("\n=====ファイルヘッダ情報=================\n"
+                 "データ日時  ffff年ff月ff日　ff時ff分ff秒\n"
+                 "データ名称                      \n"
+                 "軌　跡　数  65535\n"
+                 "========================================\n\n") +
+             same_lines(1, 65535, FF_POINT),
+         0},
+        {"name bytes are printed unchanged",
+         {"/#", "t.trk"},
+         {{"t.trk",
+           [] {
+               TrackFixture t;
+               t.data_name = from_hex("FF 0D 1A 81");
+               return t.bytes();
+           }()}},
+         to_sjis("\n=====ファイルヘッダ情報=================\n"
+                 "データ日時  2001年12月31日　23時59分58秒\n"
+                 "データ名称  ") +
+             from_hex("FF 0D 1A 81") + std::string(16, ' ') + "\n" +
+             to_sjis("軌　跡　数     0\n========================================\n\n"),
+         0},
+
+        // A report that cannot be written is a failure, on every path.
+        {"standard output is full", {"track.trk"}, track, "", 1, Stdout::DevFull, WRITE_ERROR},
+        {"standard output is closed", {"track.trk"}, track, "", 1, Stdout::Closed, WRITE_ERROR},
+        {"full on an error path", {}, {}, "", 1, Stdout::DevFull, WRITE_ERROR},
+        {"closed on the mismatch path",
+         {"/#", "e.trk"},
+         {{"e.trk", ""}},
+         "",
+         1,
+         Stdout::Closed,
+         WRITE_ERROR},
+    };
+}
+
+class NavlogRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) / ("navlog-e2e-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+};
+
+std::string substitute_dir(std::string arg, const fs::path &dir) {
+    auto at = arg.find("{dir}");
+    if (at != std::string::npos)
+        arg.replace(at, 5, dir.string());
+    return arg;
+}
+
+TEST_F(NavlogRun, PrintsExactlyTheReportAndStatus) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        fs::path case_dir = dir_ / "case";
+        fs::remove_all(case_dir);
+        fs::create_directories(case_dir);
+        for (const auto &[name, bytes] : c.files) {
+            fs::create_directories((case_dir / name).parent_path());
+            std::ofstream(case_dir / name, std::ios::binary) << bytes;
+        }
+        std::vector<std::string> args;
+        for (const std::string &a : c.args)
+            args.push_back(substitute_dir(a, case_dir));
+
+        Result r = run_navlog(case_dir, args, c.to);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out == c.out) << "standard output differs; got " << r.out.size()
+                                    << " bytes, expected " << c.out.size() << "\n"
+                                    << test::from_sjis(r.out.substr(0, 2000));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+}  // namespace
+}  // namespace navlog
