@@ -6,9 +6,9 @@
 // Every text goes to standard output, errors included; the status is 0 after
 // a complete listing and 1 after every error.
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "console.hpp"
 #include "listing.hpp"
@@ -48,8 +48,8 @@ std::FILE *open_track_file(const char *name) {
     std::FILE *stream = std::fopen(name, "rb");
     if (stream == nullptr)
         return nullptr;
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) {
+    struct stat st;
+    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(stream);
         return nullptr;
     }
