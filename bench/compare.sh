@@ -40,8 +40,16 @@ for n in 65535 500; do
     'BEGIN { printf "%5d points (%d-byte report): navlog %d us, cat %d us, ratio %.2f\n", n, size, a, b, a / b }'
 done
 
+# GNU time reports the peak of the process it starts itself, so it runs
+# navlog directly; the median of 21 runs evens out where the loader puts
+# things.
+peak_rss() {
+  for _ in $(seq 21); do
+    /usr/bin/time -f %M "$navlog" /# "$1" 2>&1 >"$work/out"
+  done | sort -n | sed -n 11p
+}
 make_track 0 "$work/t0.trk"
-rss0=$(/usr/bin/time -f %M "$navlog" /# "$work/t0.trk" 2>&1 >/dev/null)
-rss65535=$(/usr/bin/time -f %M "$navlog" /# "$work/t65535.trk" 2>&1 >"$work/out")
-echo "peak resident memory: ${rss0} KiB for 0 points, ${rss65535} KiB for 65535 points," \
-  "$((rss65535 - rss0)) KiB more"
+rss0=$(peak_rss "$work/t0.trk")
+rss65535=$(peak_rss "$work/t65535.trk")
+echo "peak resident memory (median): ${rss0} KiB for 0 points, ${rss65535} KiB for 65535" \
+  "points, $((rss65535 - rss0)) KiB more"

@@ -7,11 +7,6 @@
 
 namespace navlog {
 
-std::uint8_t read_byte(std::FILE *stream) {
-    int c = std::getc(stream);
-    return c == EOF ? 0xFF : static_cast<std::uint8_t>(c);
-}
-
 static std::uint32_t read_be24(std::FILE *stream) {
     std::uint32_t b0 = read_byte(stream);
     std::uint32_t b1 = read_byte(stream);

@@ -69,8 +69,17 @@ template <std::size_t N> struct TextLine {
     bool any_read;       // false when the file had ended before the first byte
 };
 
-// The next byte, or 0xFF where the file has ended or cannot be read.
-std::uint8_t read_byte(std::FILE *stream);
+// The next byte, or 0xFF where the file has ended or cannot be read. The run
+// has one thread, so the stream needs no lock where the C library offers a
+// read without one; each byte of up to half a megabyte passes here.
+inline std::uint8_t read_byte(std::FILE *stream) {
+#if defined(_POSIX_C_SOURCE) || defined(__unix__)
+    int c = getc_unlocked(stream);
+#else
+    int c = std::getc(stream);
+#endif
+    return c == EOF ? 0xFF : static_cast<std::uint8_t>(c);
+}
 
 // Reads up to N bytes, stopping after a line feed and at the end of the file.
 // A stored 0xFF is an ordinary byte here, unlike in read_byte.
