@@ -29,13 +29,15 @@ void seek_to(std::FILE *stream, long offset) {
     std::fseek(stream, offset, SEEK_SET);
 }
 
+bool has_track_signature(std::FILE *stream) {
+    auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
+    return std::strcmp(signature.text, TRACK_SIGNATURE) == 0;
+}
+
 TrackHeader report_header(std::FILE *stream) {
     TrackHeader header{};
 
-    // The read stops after a line feed, and the comparison at a NUL: only
-    // the eight letters themselves pass, whatever follows them.
-    auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
-    if (std::strcmp(signature.text, TRACK_SIGNATURE) != 0) {
+    if (!has_track_signature(stream)) {
         std::fputs(SIGNATURE_MISMATCH, stdout);
         end_run(1);
     }

@@ -105,6 +105,11 @@ TrackPoint read_point(std::FILE *stream);
 // error, the reads there give what the end of the file gives.
 void seek_to(std::FILE *stream, long offset);
 
+// Reads the first line of the file and tells whether it is the signature.
+// The read stops after a line feed, and the comparison at a NUL: only the
+// eight letters themselves pass, whatever follows them.
+bool has_track_signature(std::FILE *stream);
+
 // Checks the signature and prints the header section. A file without the
 // signature gets its message and ends the run with status 1.
 TrackHeader report_header(std::FILE *stream);

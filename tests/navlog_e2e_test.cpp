@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,14 @@ using test::from_hex;
 using test::to_sjis;
 using test::TrackFixture;
 
-enum class Stdout { File, DevFull, Closed };
+// Where the program's standard output goes.
+enum class Stdout {
+    File,        // a regular file, read back afterwards
+    DevNull,     // /dev/null
+    DevFull,     // /dev/full: every write fails
+    Closed,      // no descriptor 1 at all
+    BrokenPipe,  // a pipe whose reader has gone, with SIGPIPE ignored
+};
 
 struct Result {
     std::string out;
@@ -41,8 +49,10 @@ std::string slurp(const fs::path &path) {
 }
 
 // Runs navlog in dir with the given arguments, as a shell would start it
-// but without one, so that any bytes can be an argument.
-Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Stdout out) {
+// but without one, so that any bytes can be an argument. An unprivileged
+// run gives up root first, so that file permissions hold.
+Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Stdout out,
+                  bool unprivileged = false) {
     const fs::path out_path = dir / ".stdout";
     const fs::path err_path = dir / ".stderr";
     std::vector<char *> argv{const_cast<char *>(NAVLOG_PATH)};
@@ -59,14 +69,31 @@ Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Std
         dup2(in, 0);
         int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
-        if (out == Stdout::Closed) {
+        switch (out) {
+        case Stdout::File:
+            dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            break;
+        case Stdout::DevNull:
+            dup2(open("/dev/null", O_WRONLY), 1);
+            break;
+        case Stdout::DevFull:
+            dup2(open("/dev/full", O_WRONLY), 1);
+            break;
+        case Stdout::Closed:
             close(1);
-        } else {
-            int fd = out == Stdout::DevFull
-                         ? open("/dev/full", O_WRONLY)
-                         : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
+            break;
+        case Stdout::BrokenPipe: {
+            int ends[2];
+            if (pipe(ends) != 0)
+                _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 1);
+            signal(SIGPIPE, SIG_IGN);  // stays ignored across exec
+            break;
         }
+        }
+        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
         execv(NAVLOG_PATH, argv.data());
         _exit(127);
     }
@@ -140,8 +167,7 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> files;
     std::string out;
     int status;
-    Stdout to = Stdout::File;
-    std::string err = "";
+    bool unreadable = false;  // the files may not be read by the user who runs it
 };
 
 std::vector<Case> cases() {
@@ -254,17 +280,13 @@ std::vector<Case> cases() {
              to_sjis("軌　跡　数     0\n========================================\n\n"),
          0},
 
-        // A report that cannot be written is a failure, on every path.
-        {"standard output is full", {"track.trk"}, track, "", 1, Stdout::DevFull, WRITE_ERROR},
-        {"standard output is closed", {"track.trk"}, track, "", 1, Stdout::Closed, WRITE_ERROR},
-        {"full on an error path", {}, {}, "", 1, Stdout::DevFull, WRITE_ERROR},
-        {"closed on the mismatch path",
-         {"/#", "e.trk"},
-         {{"e.trk", ""}},
-         "",
+        // A file that exists but may not be read fails as a missing one.
+        {"a file that may not be read",
+         {"track.trk"},
+         track,
+         BANNER + OPEN_FAILURE + USAGE,
          1,
-         Stdout::Closed,
-         WRITE_ERROR},
+         true},
     };
 }
 
@@ -298,16 +320,50 @@ TEST_F(NavlogRun, PrintsExactlyTheReportAndStatus) {
             fs::create_directories((case_dir / name).parent_path());
             std::ofstream(case_dir / name, std::ios::binary) << bytes;
         }
+        for (const auto &[name, bytes] : c.files)
+            if (c.unreadable)
+                fs::permissions(case_dir / name, fs::perms::none);
         std::vector<std::string> args;
         for (const std::string &a : c.args)
             args.push_back(substitute_dir(a, case_dir));
 
-        Result r = run_navlog(case_dir, args, c.to);
+        Result r = run_navlog(case_dir, args, Stdout::File, c.unreadable);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.out == c.out) << "standard output differs; got " << r.out.size()
                                     << " bytes, expected " << c.out.size() << "\n"
                                     << test::from_sjis(r.out.substr(0, 2000));
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+struct WriteCase {
+    const char *name;
+    Stdout to;
+    std::vector<std::string> args;
+    int status;
+    bool message;  // the one line on standard error
+};
+
+// A report that cannot be written is a failure, on the normal end of the run
+// and on the error paths alike.
+const WriteCase WRITE_CASES[] = {
+    {"to /dev/null", Stdout::DevNull, {"track.trk"}, 0, false},
+    {"to /dev/full", Stdout::DevFull, {"track.trk"}, 1, true},
+    {"closed", Stdout::Closed, {"track.trk"}, 1, true},
+    {"to a pipe with no reader", Stdout::BrokenPipe, {"track.trk"}, 1, true},
+    {"usage text to /dev/full", Stdout::DevFull, {}, 1, true},
+    {"open failure to a closed output", Stdout::Closed, {"missing.trk"}, 1, true},
+    {"mismatch to a pipe with no reader", Stdout::BrokenPipe, {"/#", "bad.trk"}, 1, true},
+};
+
+TEST_F(NavlogRun, FailsWhenTheReportCannotBeWritten) {
+    std::ofstream(dir_ / "track.trk", std::ios::binary) << sample_track(1, {RECORD_1}).bytes();
+    std::ofstream(dir_ / "bad.trk", std::ios::binary) << "TRAC1.01";
+    for (const WriteCase &c : WRITE_CASES) {
+        SCOPED_TRACE(c.name);
+        Result r = run_navlog(dir_, c.args, c.to);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message ? WRITE_ERROR : "");
     }
 }
 

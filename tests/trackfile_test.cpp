@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "listing.hpp"
 #include "support.hpp"
 #include "trackfile.hpp"
 
@@ -176,6 +177,65 @@ TEST(ReportHeader, ReturnsTheNameUpToItsFirstNul) {
     testing::internal::GetCapturedStdout();
     std::fclose(f);
     EXPECT_STREQ(h.data_name, "AB");
+}
+
+// Every control byte and 0xFF in the name are printed as they are.
+TEST(ReportHeader, PrintsNameBytesUnchanged) {
+    const std::string name = from_hex("0D 1A FF 09 1B 7F 81");
+    std::FILE *f = stream_over(with_name(name).bytes());
+    testing::internal::CaptureStdout();
+    report_header(f);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::fclose(f);
+    EXPECT_NE(out.find(name + std::string(13, ' ') + "\n"), std::string::npos);
+}
+
+// Every prefix of a valid file: below the eight bytes of the signature the
+// check fails; from there on the header reads what is present, 0xFF for the
+// rest, and the listing gives one line per counted point, each record beyond
+// the end as 0xFF bytes.
+TEST(TrackFilePrefixes, EveryPrefixReadsAsThePresentBytesAndFF) {
+    test::TrackFixture t = with_count(8);
+    for (std::uint32_t k = 0; k < 8; ++k)
+        t.records.push_back({k * 1000, k * 2000});
+    const std::string whole = t.bytes();
+    ASSERT_GE(whole.size(), 200u);
+    const std::string ff_line = "N 582, 32, 31.8     E 582, 32, 31.8\n";
+
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        SCOPED_TRACE(length);
+        std::FILE *f = stream_over(whole.substr(0, length));
+        if (length < 8) {
+            EXPECT_FALSE(has_track_signature(f));
+            std::fclose(f);
+            continue;
+        }
+        ASSERT_TRUE(has_track_signature(f));
+        std::rewind(f);
+        testing::internal::CaptureStdout();
+        TrackHeader h = report_header(f);
+        std::uint32_t expected_count = length >= 36 ? 8 : length == 35 ? 0x00FF : 0xFFFF;
+        EXPECT_EQ(h.point_count, expected_count);
+        if (h.point_count != 8) {
+            testing::internal::GetCapturedStdout();
+            std::fclose(f);
+            continue;
+        }
+        list_points(f, h);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::size_t points_begin = out.find("========================================\n\n") + 42;
+        std::string points = out.substr(points_begin);
+        for (std::size_t n = 1; n <= 8; ++n) {
+            std::size_t end = points.find('\n');
+            ASSERT_NE(end, std::string::npos) << "point " << n;
+            std::string line = points.substr(0, end + 1);
+            points.erase(0, end + 1);
+            if (144 + 8 * (n - 1) >= length) {
+                EXPECT_EQ(line.substr(9), ff_line) << "point " << n;
+            }
+        }
+        EXPECT_EQ(points, "");
+    }
 }
 
 const std::string MISMATCHES[] = {
