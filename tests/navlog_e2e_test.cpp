@@ -1,16 +1,10 @@
 // End-to-end: the built navlog run on fixture files in a folder of its own,
 // its standard output compared byte for byte, and its exit status.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,86 +20,14 @@ using test::from_hex;
 using test::to_sjis;
 using test::TrackFixture;
 
-// Where the program's standard output goes.
-enum class Stdout {
-    File,        // a regular file, read back afterwards
-    DevNull,     // /dev/null
-    DevFull,     // /dev/full: every write fails
-    Closed,      // no descriptor 1 at all
-    BrokenPipe,  // a pipe whose reader has gone, with SIGPIPE ignored
-};
+using test::Result;
+using test::Stdout;
 
-struct Result {
-    std::string out;
-    std::string err;
-    int status;
-};
-
-std::string slurp(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs navlog in dir with the given arguments, as a shell would start it
-// but without one, so that any bytes can be an argument. An unprivileged
-// run gives up root first, so that file permissions hold.
 Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Stdout out,
                   bool unprivileged = false) {
-    const fs::path out_path = dir / ".stdout";
-    const fs::path err_path = dir / ".stderr";
-    std::vector<char *> argv{const_cast<char *>(NAVLOG_PATH)};
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, 2);
-        switch (out) {
-        case Stdout::File:
-            dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            break;
-        case Stdout::DevNull:
-            dup2(open("/dev/null", O_WRONLY), 1);
-            break;
-        case Stdout::DevFull:
-            dup2(open("/dev/full", O_WRONLY), 1);
-            break;
-        case Stdout::Closed:
-            close(1);
-            break;
-        case Stdout::BrokenPipe: {
-            int ends[2];
-            if (pipe(ends) != 0)
-                _exit(126);
-            close(ends[0]);
-            dup2(ends[1], 1);
-            signal(SIGPIPE, SIG_IGN);  // stays ignored across exec
-            break;
-        }
-        }
-        if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(126);
-        execv(NAVLOG_PATH, argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    Result r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = out == Stdout::File ? slurp(out_path) : "";
-    r.err = slurp(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return r;
+    test::RunOptions options;
+    options.unprivileged = unprivileged;
+    return test::run_program(NAVLOG_PATH, dir, args, out, options);
 }
 
 // The readable texts of the report, as Shift-JIS.
@@ -290,42 +212,18 @@ std::vector<Case> cases() {
     };
 }
 
-class NavlogRun : public testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::path(testing::TempDir()) / ("navlog-e2e-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-};
-
-std::string substitute_dir(std::string arg, const fs::path &dir) {
-    auto at = arg.find("{dir}");
-    if (at != std::string::npos)
-        arg.replace(at, 5, dir.string());
-    return arg;
-}
+using NavlogRun = test::TempFolderTest;
 
 TEST_F(NavlogRun, PrintsExactlyTheReportAndStatus) {
     for (const Case &c : cases()) {
         SCOPED_TRACE(c.name);
-        fs::path case_dir = dir_ / "case";
-        fs::remove_all(case_dir);
-        fs::create_directories(case_dir);
-        for (const auto &[name, bytes] : c.files) {
-            fs::create_directories((case_dir / name).parent_path());
-            std::ofstream(case_dir / name, std::ios::binary) << bytes;
-        }
+        fs::path case_dir = case_folder(c.files);
         for (const auto &[name, bytes] : c.files)
             if (c.unreadable)
                 fs::permissions(case_dir / name, fs::perms::none);
         std::vector<std::string> args;
         for (const std::string &a : c.args)
-            args.push_back(substitute_dir(a, case_dir));
+            args.push_back(test::substitute_dir(a, case_dir));
 
         Result r = run_navlog(case_dir, args, Stdout::File, c.unreadable);
         EXPECT_EQ(r.status, c.status);
@@ -357,8 +255,8 @@ const WriteCase WRITE_CASES[] = {
 };
 
 TEST_F(NavlogRun, FailsWhenTheReportCannotBeWritten) {
-    std::ofstream(dir_ / "track.trk", std::ios::binary) << sample_track(1, {RECORD_1}).bytes();
-    std::ofstream(dir_ / "bad.trk", std::ios::binary) << "TRAC1.01";
+    test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
+    test::write_file(dir_ / "bad.trk", "TRAC1.01");
     for (const WriteCase &c : WRITE_CASES) {
         SCOPED_TRACE(c.name);
         Result r = run_navlog(dir_, c.args, c.to);

@@ -1,10 +1,17 @@
 #include "support.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 
 namespace navlog::test {
 
@@ -87,6 +94,112 @@ std::FILE *stream_over(std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
+}
+
+std::string read_file(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::filesystem::path &path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Result run_program(const char *path, const std::filesystem::path &dir,
+                   const std::vector<std::string> &args, Stdout out, const RunOptions &options) {
+    const std::filesystem::path in_path = dir / ".stdin";
+    const std::filesystem::path out_path = dir / ".stdout";
+    const std::filesystem::path err_path = dir / ".stderr";
+    write_file(in_path, options.stdin_bytes);
+    std::vector<char *> argv{const_cast<char *>(path)};
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        dup2(open(in_path.c_str(), O_RDONLY), 0);
+        dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        switch (out) {
+        case Stdout::File:
+            dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            break;
+        case Stdout::DevNull:
+            dup2(open("/dev/null", O_WRONLY), 1);
+            break;
+        case Stdout::DevFull:
+            dup2(open("/dev/full", O_WRONLY), 1);
+            break;
+        case Stdout::Closed:
+            close(1);
+            break;
+        case Stdout::BrokenPipe: {
+            int ends[2];
+            if (pipe(ends) != 0)
+                _exit(126);
+            close(ends[0]);
+            dup2(ends[1], 1);
+            signal(SIGPIPE, SIG_IGN);  // stays ignored across exec
+            break;
+        }
+        }
+        if (options.file_size_limit >= 0) {
+            // A write past the limit then fails with EFBIG, as on a full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        execvp(path, argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    Result r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = out == Stdout::File ? read_file(out_path) : "";
+    r.err = read_file(err_path);
+    std::filesystem::remove(in_path);
+    std::filesystem::remove(out_path);
+    std::filesystem::remove(err_path);
+    return r;
+}
+
+std::string substitute_dir(std::string arg, const std::filesystem::path &dir) {
+    auto at = arg.find("{dir}");
+    if (at != std::string::npos)
+        arg.replace(at, 5, dir.string());
+    return arg;
+}
+
+void TempFolderTest::SetUp() {
+    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::path(testing::TempDir()) /
+           ("navlog-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+}
+
+std::filesystem::path
+TempFolderTest::case_folder(const std::vector<std::pair<std::string, std::string>> &files) {
+    std::filesystem::path dir = dir_ / "case";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const auto &[name, bytes] : files)
+        write_file(dir / name, bytes);
+    return dir;
+}
+
+void TempFolderTest::TearDown() {
+    std::filesystem::remove_all(dir_);
 }
 
 }  // namespace navlog::test

@@ -2,11 +2,15 @@
 // conversions between readable UTF-8 and the Shift-JIS that NAVLOG prints.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace navlog::test {
@@ -45,5 +49,51 @@ struct TrackFixture {
 
 // A stream over the given bytes, positioned at its start.
 std::FILE *stream_over(std::string_view bytes);
+
+std::string read_file(const std::filesystem::path &path);
+// Writes bytes to path, making its folders.
+void write_file(const std::filesystem::path &path, std::string_view bytes);
+
+// Where a started program's standard output goes.
+enum class Stdout {
+    File,        // a regular file, read back afterwards
+    DevNull,     // /dev/null
+    DevFull,     // /dev/full: every write fails
+    Closed,      // no descriptor 1 at all
+    BrokenPipe,  // a pipe whose reader has gone, with SIGPIPE ignored
+};
+
+struct RunOptions {
+    bool unprivileged = false;  // give up root first, so that permissions hold
+    std::string stdin_bytes;    // what standard input holds
+    long file_size_limit = -1;  // bytes a file may grow to, when not -1
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status;  // the exit status, or 128 and the signal
+};
+
+// Runs a program in dir with the given arguments, as a shell would start
+// it but without one, so that any bytes can be an argument. A path without
+// a slash is looked up in PATH; status 127 says it was not found.
+Result run_program(const char *path, const std::filesystem::path &dir,
+                   const std::vector<std::string> &args, Stdout out,
+                   const RunOptions &options = {});
+
+// "{dir}" in an argument stands for the folder's absolute path.
+std::string substitute_dir(std::string arg, const std::filesystem::path &dir);
+
+// Each test gets a fresh folder of its own, removed afterwards.
+class TempFolderTest : public testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // An empty folder for one case of a table, holding the given files.
+    std::filesystem::path
+    case_folder(const std::vector<std::pair<std::string, std::string>> &files);
+    std::filesystem::path dir_;
+};
 
 }  // namespace navlog::test

@@ -1,0 +1,76 @@
+#include "export.hpp"
+
+#include <cstring>
+#include <string>
+
+#include "export_reader.hpp"
+
+namespace navlog::exporter {
+
+Position position_of(std::uint32_t latitude, std::uint32_t longitude, bool tokyo_datum) {
+    Position p{static_cast<double>(latitude) / UNITS_PER_DEGREE,
+               static_cast<double>(longitude) / UNITS_PER_DEGREE};
+    if (tokyo_datum) {
+        p = tokyo_to_wgs84(p);
+        // The shift can carry a longitude just short of 180 degrees past it.
+        if (p.longitude >= 180)
+            p.longitude -= 360;
+    }
+    return p;
+}
+
+bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
+                  DocumentWriter &writer, std::FILE *diagnostics) {
+    // Control characters in a name could steer a terminal; messages leave them out.
+    const std::string shown = clean_utf8(name);
+    TrackReader reader(in);
+    if (!reader.read_header()) {
+        if (reader.error() != 0)
+            std::fprintf(diagnostics, "navlog-export: %s: %s\n", shown.c_str(),
+                         std::strerror(reader.error()));
+        else
+            std::fprintf(diagnostics, "navlog-export: %s: not a track file\n", shown.c_str());
+        return false;
+    }
+
+    TrackInfo track;
+    track.source = clean_utf8(name);
+    track.name = decode_data_name(reader.data_name());
+    if (track.name.empty())
+        track.name = clean_utf8(file_stem(name == "-" ? "stdin" : name));
+    if (track.name.empty())
+        track.name = "track";
+    if (reader.date_time())
+        if (auto t = decode_bcd_time(*reader.date_time()))
+            track.recorded = iso8601(*t, options.utc_offset_minutes);
+
+    writer.begin_track(track);
+    std::uint32_t left_out = 0;
+    RawPoint raw;
+    while (reader.next(raw)) {
+        if (!is_position(raw)) {
+            ++left_out;
+            continue;
+        }
+        writer.point(raw.number, position_of(raw.latitude, raw.longitude, options.tokyo_datum));
+    }
+    writer.end_track();
+
+    if (reader.error() != 0) {
+        std::fprintf(diagnostics, "navlog-export: %s: %s\n", shown.c_str(),
+                     std::strerror(reader.error()));
+        return false;
+    }
+    if (reader.records_read() < reader.point_count())
+        std::fprintf(diagnostics, "navlog-export: %s: header counts %u points, file holds %u\n",
+                     shown.c_str(), static_cast<unsigned>(reader.point_count()),
+                     static_cast<unsigned>(reader.records_read()));
+    if (left_out > 0)
+        std::fprintf(diagnostics,
+                     "navlog-export: %s: left out %u points that cannot be positions "
+                     "(latitude above 90 or longitude of 180 degrees or more)\n",
+                     shown.c_str(), static_cast<unsigned>(left_out));
+    return true;
+}
+
+}  // namespace navlog::exporter

@@ -1,0 +1,26 @@
+// navlog-export's work on one track file: read it strictly, convert its
+// positions, and hand them to the document as they come.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+#include "export_formats.hpp"
+
+namespace navlog::exporter {
+
+struct ExportOptions {
+    bool tokyo_datum = true;          // convert the positions to WGS 84
+    int utc_offset_minutes = 9 * 60;  // of the unit's clock
+};
+
+// Exports the track file open on in, named name in messages, into writer.
+// Warnings and errors go to diagnostics, each one line naming the file.
+// Returns false when the file was skipped or could not be read to its end.
+bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
+                  DocumentWriter &writer, std::FILE *diagnostics);
+
+// The position of a record's counts, on WGS 84 when the datum asks for it.
+Position position_of(std::uint32_t latitude, std::uint32_t longitude, bool tokyo_datum);
+
+}  // namespace navlog::exporter

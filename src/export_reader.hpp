@@ -1,0 +1,92 @@
+// The strict reader of navlog-export: unlike the lister, it uses only what
+// the file holds. Nothing beyond the end of the file is invented, and the
+// header's fields are checked before they are believed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dms.hpp"
+#include "trackfile.hpp"
+
+namespace navlog::exporter {
+
+// A recording time as the unit's clock showed it.
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+// The seven BCD bytes of the header, when they are BCD and a real date and
+// time.
+std::optional<LocalTime> decode_bcd_time(const std::array<std::uint8_t, DATE_TIME_LENGTH> &bcd);
+
+// ISO 8601 with the offset from UTC in minutes: 2003-05-18T10:15:30+09:00.
+std::string iso8601(const LocalTime &t, int utc_offset_minutes);
+
+// The data name's bytes up to the first NUL, from CP932 to UTF-8: a byte
+// that does not decode becomes U+FFFD, control characters are dropped and
+// spaces, full-width ones too, are trimmed.
+std::string decode_data_name(std::string_view cp932);
+
+// Bytes that should be UTF-8, such as a file's name: each byte of an invalid
+// sequence becomes U+FFFD, and control characters are dropped.
+std::string clean_utf8(std::string_view bytes);
+
+// A file's name without its folder and its extension.
+std::string file_stem(std::string_view path);
+
+// One record as stored: counts of eighths of an arc-second.
+struct RawPoint {
+    std::uint32_t number;  // 1 for the first record
+    std::uint32_t latitude;
+    std::uint32_t longitude;
+};
+
+class TrackReader {
+  public:
+    explicit TrackReader(std::FILE *stream) : stream_(stream) {}
+
+    // Reads the header; false when the file does not begin with the
+    // signature. A header cut short keeps the fields that are whole.
+    bool read_header();
+
+    // The next record that lies wholly inside the file and within the
+    // header's count; false after the last.
+    bool next(RawPoint &point);
+
+    std::uint32_t point_count() const {
+        return point_count_;
+    }
+    const std::optional<std::array<std::uint8_t, DATE_TIME_LENGTH>> &date_time() const {
+        return date_time_;
+    }
+    std::string_view data_name() const {
+        return data_name_;
+    }
+    std::uint32_t records_read() const {
+        return records_read_;
+    }
+    // The error of a read that failed, not merely ended; 0 when none did.
+    int error() const {
+        return error_;
+    }
+
+  private:
+    std::FILE *stream_;
+    std::uint32_t point_count_ = 0;
+    std::optional<std::array<std::uint8_t, DATE_TIME_LENGTH>> date_time_;
+    std::string data_name_;
+    std::uint32_t records_read_ = 0;
+    int error_ = 0;
+};
+
+// Counts that cannot be a position: north of 90 degrees, or east of 180.
+inline bool is_position(const RawPoint &p) {
+    return p.latitude <= 90 * UNITS_PER_DEGREE && p.longitude < 180 * UNITS_PER_DEGREE;
+}
+
+}  // namespace navlog::exporter
