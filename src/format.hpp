@@ -163,10 +163,11 @@ template <std::size_t Capacity> class OutputBuffer {
         // compiling, so the test is one comparison.
         std::size_t field = width;
         char *digit = to + width;
-        if (left || value < 0 || width == 0 || width >= 20 ||
-            magnitude >= format_detail::POWERS_OF_TEN[width]) {
+        constexpr auto &powers = format_detail::POWERS_OF_TEN;
+        if (left || value < 0 || width == 0 || width >= powers.size() ||
+            magnitude >= powers[width]) {
             std::size_t n = value < 0 ? 2 : 1;
-            for (std::size_t k = 1; k < 20 && magnitude >= format_detail::POWERS_OF_TEN[k]; ++k)
+            for (std::size_t k = 1; k < powers.size() && magnitude >= powers[k]; ++k)
                 ++n;
             field = n > width ? n : width;
             digit = to + (left ? n : field);

@@ -66,7 +66,11 @@ struct TrackPoint {
 template <std::size_t N> struct TextLine {
     char text[N + 1];
     std::size_t length;  // bytes read, a NUL among them included
-    bool any_read;       // false when the file had ended before the first byte
+
+    // False when the file had ended before the first byte.
+    bool any_read() const {
+        return length > 0;
+    }
 };
 
 // The next byte, or 0xFF where the file has ended or cannot be read. The run
@@ -94,7 +98,6 @@ template <std::size_t N> TextLine<N> read_line(std::FILE *stream) {
             break;
     }
     line.text[line.length] = '\0';
-    line.any_read = line.length > 0;
     return line;
 }
 

@@ -52,11 +52,11 @@ TEST(ReadLine, StopsAtItsLimitALineFeedOrTheEnd) {
         if (c.limit == 8) {
             auto line = read_line<8>(f);
             text.assign(line.text, line.length);
-            any_read = line.any_read;
+            any_read = line.any_read();
         } else {
             auto line = read_line<20>(f);
             text.assign(line.text, line.length);
-            any_read = line.any_read;
+            any_read = line.any_read();
         }
         EXPECT_EQ(text, c.text) << c.what;
         EXPECT_EQ(any_read, c.any_read) << c.what;
