@@ -7,7 +7,7 @@ namespace navlog {
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
     OutputBuffer<16384> out(stdout);
-    seek_to(stream, POINTS_OFFSET);
+    move_to(stream, header.stream_offset, POINTS_OFFSET);
     for (std::uint32_t number = 1; number < header.point_count + 1; ++number) {
         out.format<"[%4ld]   ">(number);
         TrackPoint point = read_point(stream);

@@ -23,40 +23,45 @@ TrackPoint read_point(std::FILE *stream) {
     return point;
 }
 
-void seek_to(std::FILE *stream, long offset) {
-    // A failed seek leaves the stream where it was; the reads then go on
-    // from there, as the listing never stops early.
-    std::fseek(stream, offset, SEEK_SET);
+void move_to(std::FILE *stream, long from, long to) {
+    if (std::fseek(stream, to, SEEK_SET) == 0)
+        return;
+    // A failed seek leaves the stream where it was. Every move goes forward,
+    // so reading on to the offset lands where the seek would have; at the
+    // end of the stream the reads there give 0xFF, as past a file's end.
+    for (long n = to - from; n > 0 && std::getc(stream) != EOF; --n) {
+    }
 }
 
-bool has_track_signature(std::FILE *stream) {
-    auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
-    return std::strcmp(signature.text, TRACK_SIGNATURE) == 0;
+bool is_track_signature(const TextLine<TRACK_SIGNATURE_LENGTH> &line) {
+    return std::strcmp(line.text, TRACK_SIGNATURE) == 0;
 }
 
 TrackHeader report_header(std::FILE *stream) {
     TrackHeader header{};
 
-    if (!has_track_signature(stream)) {
+    auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
+    if (!is_track_signature(signature)) {
         std::fputs(SIGNATURE_MISMATCH, stdout);
         end_run(1);
     }
     std::fputs(HEADER_HEADING, stdout);
 
-    seek_to(stream, DATE_TIME_OFFSET);
+    move_to(stream, static_cast<long>(signature.length), DATE_TIME_OFFSET);
     for (auto &byte : header.date_time)
         byte = read_byte(stream);
     const auto &d = header.date_time;
     std::printf(DATE_LINE, d[0], d[1], d[2], d[3], d[4], d[5], d[6]);
 
-    seek_to(stream, POINT_COUNT_OFFSET);
+    move_to(stream, DATE_TIME_OFFSET + static_cast<long>(DATE_TIME_LENGTH), POINT_COUNT_OFFSET);
     std::uint32_t high = read_byte(stream);
     std::uint32_t low = read_byte(stream);
     header.point_count = high << 8 | low;
 
-    seek_to(stream, DATA_NAME_OFFSET);
+    move_to(stream, POINT_COUNT_OFFSET + POINT_COUNT_LENGTH, DATA_NAME_OFFSET);
     auto name = read_line<DATA_NAME_LENGTH>(stream);
     std::memcpy(header.data_name, name.text, sizeof header.data_name);
+    header.stream_offset = DATA_NAME_OFFSET + static_cast<long>(name.length);
 
     std::printf(NAME_COUNT_LINES, header.data_name, static_cast<int>(header.point_count));
     std::fputs("========================================\n\n", stdout);

@@ -38,6 +38,7 @@ inline constexpr std::size_t TRACK_SIGNATURE_LENGTH = sizeof TRACK_SIGNATURE - 1
 inline constexpr long DATE_TIME_OFFSET = 12;
 inline constexpr std::size_t DATE_TIME_LENGTH = 7;
 inline constexpr long POINT_COUNT_OFFSET = 34;
+inline constexpr long POINT_COUNT_LENGTH = 2;
 inline constexpr long DATA_NAME_OFFSET = 72;
 inline constexpr std::size_t DATA_NAME_LENGTH = 20;
 inline constexpr long POINTS_OFFSET = 144;
@@ -46,7 +47,7 @@ inline constexpr long POINT_RECORD_SIZE = 8;
 // The fields must lie in order, without overlap, inside the header.
 static_assert(static_cast<long>(TRACK_SIGNATURE_LENGTH) <= DATE_TIME_OFFSET);
 static_assert(DATE_TIME_OFFSET + static_cast<long>(DATE_TIME_LENGTH) <= POINT_COUNT_OFFSET);
-static_assert(POINT_COUNT_OFFSET + 2 <= DATA_NAME_OFFSET);
+static_assert(POINT_COUNT_OFFSET + POINT_COUNT_LENGTH <= DATA_NAME_OFFSET);
 static_assert(DATA_NAME_OFFSET + static_cast<long>(DATA_NAME_LENGTH) <= POINTS_OFFSET);
 static_assert(POINTS_OFFSET + 65535 * POINT_RECORD_SIZE == 524424);
 
@@ -54,6 +55,9 @@ struct TrackHeader {
     std::array<std::uint8_t, DATE_TIME_LENGTH> date_time;  // as stored, BCD
     std::uint32_t point_count;                             // 0 to 65535
     char data_name[DATA_NAME_LENGTH + 1];  // up to the first NUL read; may end with LF
+    // Where the header report left the stream, so that the listing can move
+    // on from there on a stream that cannot seek.
+    long stream_offset;
 };
 
 struct TrackPoint {
@@ -104,14 +108,20 @@ template <std::size_t N> TextLine<N> read_line(std::FILE *stream) {
 // The next record; bytes beyond the end of the file count as 0xFF.
 TrackPoint read_point(std::FILE *stream);
 
-// Moves to an absolute offset; one at or beyond the end of the file is no
-// error, the reads there give what the end of the file gives.
-void seek_to(std::FILE *stream, long offset);
+// Moves forward to the absolute offset `to` from `from`, where the stream
+// stands; one at or beyond the end of the file is no error, the reads there
+// give what the end of the file gives. A file moves by seeking. A stream
+// that cannot seek (a pipe) gets there by reading and discarding the bytes
+// between, so that the same bytes give the same report from either.
+void move_to(std::FILE *stream, long from, long to);
 
-// Reads the first line of the file and tells whether it is the signature.
-// The read stops after a line feed, and the comparison at a NUL: only the
-// eight letters themselves pass, whatever follows them.
-bool has_track_signature(std::FILE *stream);
+// Whether the first line of the file is the signature. The read stops after
+// a line feed, and the comparison at a NUL: only the eight letters
+// themselves pass, whatever follows them.
+bool is_track_signature(const TextLine<TRACK_SIGNATURE_LENGTH> &line);
+inline bool has_track_signature(std::FILE *stream) {
+    return is_track_signature(read_line<TRACK_SIGNATURE_LENGTH>(stream));
+}
 
 // Checks the signature and prints the header section. A file without the
 // signature gets its message and ends the run with status 1.

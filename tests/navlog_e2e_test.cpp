@@ -24,9 +24,7 @@ using test::Result;
 using test::Stdout;
 
 Result run_navlog(const fs::path &dir, const std::vector<std::string> &args, Stdout out,
-                  bool unprivileged = false) {
-    test::RunOptions options;
-    options.unprivileged = unprivileged;
+                  const test::RunOptions &options = {}) {
     return test::run_program(NAVLOG_PATH, dir, args, out, options);
 }
 
@@ -212,27 +210,93 @@ std::vector<Case> cases() {
     };
 }
 
-using NavlogRun = test::TempFolderTest;
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
-TEST_F(NavlogRun, PrintsExactlyTheReportAndStatus) {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.name);
-        fs::path case_dir = case_folder(c.files);
+class NavlogRun : public test::TempFolderTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(NavlogRun, PrintsExactlyTheReportAndStatus) {
+    const Case &c = GetParam();
+    fs::path case_dir = case_folder(c.files);
+    test::RunOptions options;
+    if (c.unreadable) {
         for (const auto &[name, bytes] : c.files)
-            if (c.unreadable)
-                fs::permissions(case_dir / name, fs::perms::none);
-        std::vector<std::string> args;
-        for (const std::string &a : c.args)
-            args.push_back(test::substitute_dir(a, case_dir));
+            fs::permissions(case_dir / name, fs::perms::none);
+        options.without_override = true;
+    }
+    std::vector<std::string> args;
+    for (const std::string &a : c.args)
+        args.push_back(test::substitute_dir(a, case_dir));
 
-        Result r = run_navlog(case_dir, args, Stdout::File, c.unreadable);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_TRUE(r.out == c.out) << "standard output differs; got " << r.out.size()
-                                    << " bytes, expected " << c.out.size() << "\n"
-                                    << test::from_sjis(r.out.substr(0, 2000));
-        EXPECT_EQ(r.err, "");
+    Result r = run_navlog(case_dir, args, Stdout::File, options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(test::same_bytes(r.out, c.out));
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NavlogRun, testing::ValuesIn(cases()), test::ByRowName());
+
+// The same bytes give the same report and status through a pipe as from a
+// file: the moves within the header then go by reading on.
+struct PipedCase {
+    const char *name;
+    std::string bytes;
+};
+
+std::vector<PipedCase> piped_cases() {
+    const std::string one_point = sample_track(1, {RECORD_1}).bytes();
+    TrackFixture line_feed = sample_track(1, {RECORD_1});
+    line_feed.data_name = "AB\nCD";
+    return {
+        {"one point", one_point},
+        {"a cut in the date", one_point.substr(0, 15)},
+        {"a cut in the count", one_point.substr(0, 35)},
+        {"a cut in the name", one_point.substr(0, 80)},
+        {"a cut before the records", one_point.substr(0, 100)},
+        {"a record cut short", one_point.substr(0, 149)},
+        {"only the signature", "TRAC1.00"},
+        {"a data name with a line feed", line_feed.bytes()},
+        {"not a track file", "TRAC1.01"},
+        {"an empty file", ""},
+    };
+}
+
+struct PipeKind {
+    const char *name;
+    test::Pipe pipe;
+    const char *file_name;
+};
+
+const PipeKind PIPE_KINDS[] = {
+    {"a named pipe", test::Pipe::Fifo, "fifo"},
+    {"a pipe on standard input", test::Pipe::Stdin, "/dev/stdin"},
+    {"a process substitution", test::Pipe::Fd3, "/dev/fd/3"},
+};
+
+void PrintTo(const PipedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class NavlogPiped : public test::TempFolderTest, public testing::WithParamInterface<PipedCase> {};
+
+TEST_P(NavlogPiped, ListsAPipeAsAFile) {
+    const PipedCase &c = GetParam();
+    fs::path case_dir = case_folder({{"track.trk", c.bytes}});
+    Result from_file = run_navlog(case_dir, {"/#", "track.trk"}, Stdout::File);
+    for (const PipeKind &kind : PIPE_KINDS) {
+        SCOPED_TRACE(kind.name);
+        test::RunOptions options;
+        options.pipe = kind.pipe;
+        options.piped_bytes = c.bytes;
+        Result piped = run_navlog(case_dir, {"/#", kind.file_name}, Stdout::File, options);
+        EXPECT_EQ(piped.status, from_file.status);
+        EXPECT_TRUE(test::same_bytes(piped.out, from_file.out));
+        EXPECT_EQ(piped.err, "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, NavlogPiped, testing::ValuesIn(piped_cases()), test::ByRowName());
 
 struct WriteCase {
     const char *name;
@@ -254,7 +318,9 @@ const WriteCase WRITE_CASES[] = {
     {"mismatch to a pipe with no reader", Stdout::BrokenPipe, {"/#", "bad.trk"}, 1, true},
 };
 
-TEST_F(NavlogRun, FailsWhenTheReportCannotBeWritten) {
+using NavlogOutput = test::TempFolderTest;
+
+TEST_F(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
     test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
     test::write_file(dir_ / "bad.trk", "TRAC1.01");
     for (const WriteCase &c : WRITE_CASES) {

@@ -28,6 +28,26 @@ inline std::string from_sjis(std::string_view sjis) {
     return convert(sjis, "CP932", "UTF-8");
 }
 
+// CP932 bytes as readable UTF-8 for a message: what does not decode (such
+// as half a character at a cut) shows as \xNN, and so do control bytes
+// other than the line end.
+std::string readable(std::string_view sjis);
+
+// Passes when the two are the same bytes; otherwise tells the first offset
+// at which they differ and shows both sides around it, readable.
+testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
+
+// A test name from a readable one: letters and digits, the rest as "_".
+std::string test_name(std::string_view readable_name);
+
+// Names each case of a parameterised test after its row's readable name,
+// so that ctest lists it and -R reruns it.
+struct ByRowName {
+    template <class Row> std::string operator()(const testing::TestParamInfo<Row> &info) const {
+        return test_name(info.param.name);
+    }
+};
+
 struct Record {
     std::uint32_t longitude;
     std::uint32_t latitude;
@@ -63,10 +83,23 @@ enum class Stdout {
     BrokenPipe,  // a pipe whose reader has gone, with SIGPIPE ignored
 };
 
+// How a started program is handed the bytes of piped_bytes, when at all.
+enum class Pipe {
+    None,
+    Stdin,  // standard input is a pipe, named /dev/stdin
+    Fd3,    // descriptor 3 is a pipe, named /dev/fd/3, as a shell's <(...)
+    Fifo,   // a named pipe "fifo" in the folder, written by another process
+};
+
 struct RunOptions {
-    bool unprivileged = false;  // give up root first, so that permissions hold
-    std::string stdin_bytes;    // what standard input holds
+    // Root's power to read any file is given up first, so that a file's
+    // permissions hold for the program as for any user. The program still
+    // runs as the same user, so it needs no other access to the folders.
+    bool without_override = false;
+    std::string stdin_bytes;    // what standard input holds, as a regular file
     long file_size_limit = -1;  // bytes a file may grow to, when not -1
+    Pipe pipe = Pipe::None;
+    std::string piped_bytes;
 };
 
 struct Result {
