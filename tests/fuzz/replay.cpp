@@ -10,10 +10,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+extern "C" int navlog_fuzz_whole_count;
 
 int main(int argc, char *argv[]) {
     if (LLVMFuzzerInitialize(&argc, &argv) != 0)
         return 1;
+    // Every counted point, as navlog lists it, for each input kept.
+    navlog_fuzz_whole_count = 1;
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {
         for (const auto &entry : std::filesystem::recursive_directory_iterator(argv[i])) {

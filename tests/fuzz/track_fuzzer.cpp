@@ -2,7 +2,14 @@
 // listing, the same routines navlog runs, and through navlog-export's reader
 // into each of its formats. A file without the signature ends navlog's run;
 // here the check alone runs for it.
+//
+// Almost every input counts thousands of points (a file of only the
+// signature counts 65535), and the code for one point is the same for the
+// 5th and the 65535th. So the fuzzer lists the records that the input holds
+// and a few beyond its end, where every byte reads as 0xFF; the replay of
+// the corpus lists every counted point.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +18,15 @@
 #include "listing.hpp"
 #include "trackfile.hpp"
 
+// Set by the replay: list every point that the header counts.
+extern "C" {
+int navlog_fuzz_whole_count = 0;
+}
+
 namespace {
+
+// Points past the end of the input that the fuzzer still lists.
+constexpr std::uint32_t POINTS_PAST_THE_END = 3;
 
 // A real file, so that seeks beyond the end behave as they do for one.
 std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
@@ -25,16 +40,13 @@ std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
     return stream;
 }
 
-void export_all_formats(const std::uint8_t *data, std::size_t size) {
+void export_all_formats(std::FILE *stream) {
     using namespace navlog::exporter;
     for (Format format : {Format::Gpx, Format::Kml, Format::GeoJson, Format::Csv}) {
-        std::FILE *stream = file_of(data, size);
-        if (stream == nullptr)
-            return;
+        std::rewind(stream);
         auto writer = make_writer(format, stdout, "navlog-export fuzz");
         export_track(stream, "input.trk", ExportOptions{}, *writer, stdout);
         writer->end();
-        std::fclose(stream);
     }
 }
 
@@ -48,17 +60,26 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    export_all_formats(data, size);
-
     std::FILE *stream = file_of(data, size);
     if (stream == nullptr)
         return 0;
+    export_all_formats(stream);
+
+    std::rewind(stream);
     if (!navlog::has_track_signature(stream)) {
         std::fclose(stream);
         return 0;
     }
     std::rewind(stream);
     navlog::TrackHeader header = navlog::report_header(stream);
+    if (navlog_fuzz_whole_count == 0) {
+        std::uint32_t held = size > static_cast<std::size_t>(navlog::POINTS_OFFSET)
+                                 ? static_cast<std::uint32_t>((size - navlog::POINTS_OFFSET +
+                                                               navlog::POINT_RECORD_SIZE - 1) /
+                                                              navlog::POINT_RECORD_SIZE)
+                                 : 0;
+        header.point_count = std::min(header.point_count, held + POINTS_PAST_THE_END);
+    }
     navlog::list_points(stream, header);  // closes the stream
     std::fflush(stdout);
     return 0;
