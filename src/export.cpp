@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "export_messages.hpp"
 #include "export_reader.hpp"
+#include "export_text.hpp"
 
 namespace navlog::exporter {
 
@@ -26,23 +28,27 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     TrackReader reader(in);
     if (!reader.read_header()) {
         if (reader.error() != 0)
-            std::fprintf(diagnostics, "navlog-export: %s: %s\n", shown.c_str(),
-                         std::strerror(reader.error()));
+            warn(diagnostics, "%s: %s", shown.c_str(), std::strerror(reader.error()));
         else
-            std::fprintf(diagnostics, "navlog-export: %s: not a track file\n", shown.c_str());
+            warn(diagnostics, "%s: not a track file", shown.c_str());
         return false;
     }
 
     TrackInfo track;
-    track.source = clean_utf8(name);
+    track.source = shown;
     track.name = decode_data_name(reader.data_name());
     if (track.name.empty())
         track.name = clean_utf8(file_stem(name == "-" ? "stdin" : name));
     if (track.name.empty())
         track.name = "track";
-    if (reader.date_time())
+    if (reader.date_time()) {
         if (auto t = decode_bcd_time(*reader.date_time()))
             track.recorded = iso8601(*t, options.utc_offset_minutes);
+        else
+            warn(diagnostics,
+                 "%s: the recording time is no date from 1980 to 2099; the track has none",
+                 shown.c_str());
+    }
 
     writer.begin_track(track);
     std::uint32_t left_out = 0;
@@ -57,19 +63,18 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     writer.end_track();
 
     if (reader.error() != 0) {
-        std::fprintf(diagnostics, "navlog-export: %s: %s\n", shown.c_str(),
-                     std::strerror(reader.error()));
+        warn(diagnostics, "%s: %s", shown.c_str(), std::strerror(reader.error()));
         return false;
     }
     if (reader.records_read() < reader.point_count())
-        std::fprintf(diagnostics, "navlog-export: %s: header counts %u points, file holds %u\n",
-                     shown.c_str(), static_cast<unsigned>(reader.point_count()),
-                     static_cast<unsigned>(reader.records_read()));
+        warn(diagnostics, "%s: header counts %u points, file holds %u", shown.c_str(),
+             static_cast<unsigned>(reader.point_count()),
+             static_cast<unsigned>(reader.records_read()));
     if (left_out > 0)
-        std::fprintf(diagnostics,
-                     "navlog-export: %s: left out %u points that cannot be positions "
-                     "(latitude above 90 or longitude of 180 degrees or more)\n",
-                     shown.c_str(), static_cast<unsigned>(left_out));
+        warn(diagnostics,
+             "%s: left out %u points that cannot be positions (latitude above 90 or "
+             "longitude of 180 degrees or more, or both 0)",
+             shown.c_str(), static_cast<unsigned>(left_out));
     return true;
 }
 

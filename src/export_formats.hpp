@@ -38,11 +38,6 @@ class DocumentWriter {
 std::unique_ptr<DocumentWriter> make_writer(Format format, std::FILE *out,
                                             std::string_view creator);
 
-// Escapes, each for its format; the text is UTF-8 without control characters.
-std::string xml_escape(std::string_view text);
-std::string json_string(std::string_view text);  // quoted
-std::string csv_field(std::string_view text);    // quoted where it must be
-
 // A coordinate with 7 decimals, never "-0.0000000".
 std::string coordinate(double degrees);
 

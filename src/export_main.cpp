@@ -1,23 +1,29 @@
 // navlog-export: writes the journeys of car-navigation track files as one
 // map document (GPX, KML, GeoJSON or CSV), in WGS 84.
+//
+// With -o, the file is replaced only when every named file was exported,
+// and never when it is one of the inputs; "-" names standard input among
+// the files and standard output after -o.
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export.hpp"
+#include "export_messages.hpp"
 #include "export_output.hpp"
-#include "export_reader.hpp"
+#include "export_text.hpp"
 
 namespace {
 
 using namespace navlog::exporter;
 
-constexpr char PROGRAM[] = "navlog-export";
 constexpr char VERSION[] = NAVLOG_VERSION;
 
 constexpr char HELP[] =
@@ -29,19 +35,18 @@ constexpr char HELP[] =
     "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
-    "  -z, --utc-offset +HH:MM offset from UTC of the unit's clock (default +09:00)\n"
-    "  -o, --output FILE       write to FILE, replacing it only once the whole\n"
-    "                          document is written\n"
+    "  -z, --utc-offset OFFSET offset from UTC of the unit's clock, as Z, +HH,\n"
+    "                          +HHMM or +HH:MM (default +09:00)\n"
+    "  -o, --output FILE       write to FILE (\"-\": standard output), replacing it\n"
+    "                          only once every FILE was exported and the whole\n"
+    "                          document is written; an input is never replaced\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
     "Exit status: 0 when every file was exported, 1 when a file was skipped or\n"
-    "the document could not be written, 2 for a wrong command line.\n";
-
-[[noreturn]] void usage_error(const std::string &what) {
-    std::fprintf(stderr, "%s: %s; try '%s --help'\n", PROGRAM, what.c_str(), PROGRAM);
-    std::exit(2);
-}
+    "the document could not be written, 2 for a wrong command line. On standard\n"
+    "output the tracks that could be read are written all the same; a file given\n"
+    "to -o is then left as it was.\n";
 
 bool parse_format(std::string_view s, Format &format) {
     if (s == "gpx")
@@ -57,18 +62,49 @@ bool parse_format(std::string_view s, Format &format) {
     return true;
 }
 
-// ±HH:MM, from -12:00 to +14:00 as the world's clocks run.
+// An ISO 8601 offset, Z, ±HH, ±HHMM or ±HH:MM, from -12:00 to +14:00 as the
+// world's clocks run.
 bool parse_offset(std::string_view s, int &minutes) {
-    auto digit = [&](std::size_t i) { return s[i] >= '0' && s[i] <= '9'; };
-    if (s.size() != 6 || (s[0] != '+' && s[0] != '-') || !digit(1) || !digit(2) || s[3] != ':' ||
-        !digit(4) || !digit(5))
+    if (s == "Z") {
+        minutes = 0;
+        return true;
+    }
+    auto digits = [&](std::size_t at) {
+        return at + 2 <= s.size() && s[at] >= '0' && s[at] <= '9' && s[at + 1] >= '0' &&
+               s[at + 1] <= '9';
+    };
+    auto value = [&](std::size_t at) { return (s[at] - '0') * 10 + (s[at + 1] - '0'); };
+    if (s.size() < 3 || (s[0] != '+' && s[0] != '-') || !digits(1))
         return false;
-    int hours = (s[1] - '0') * 10 + (s[2] - '0');
-    int mins = (s[4] - '0') * 10 + (s[5] - '0');
+    int hours = value(1), mins = 0;
+    if (s.size() == 5 && digits(3))
+        mins = value(3);
+    else if (s.size() == 6 && s[3] == ':' && digits(4))
+        mins = value(4);
+    else if (s.size() != 3)
+        return false;
     if (mins > 59 || hours * 60 + mins > (s[0] == '+' ? 14 * 60 : 12 * 60))
         return false;
     minutes = (s[0] == '-' ? -1 : 1) * (hours * 60 + mins);
     return true;
+}
+
+// The file that a name opens, for telling whether two names are one file.
+bool identity_of(const char *name, struct stat &st) {
+    return std::strcmp(name, "-") == 0 ? ::fstat(0, &st) == 0 : ::stat(name, &st) == 0;
+}
+
+// The input among the files that is the output file itself, if any.
+const char *input_that_is(const char *output, char *const files[], int count) {
+    struct stat out;
+    if (::stat(output, &out) != 0)
+        return nullptr;  // a new file is no input
+    for (int i = 0; i < count; ++i) {
+        struct stat in;
+        if (identity_of(files[i], in) && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return files[i];
+    }
+    return nullptr;
 }
 
 // Exports one named file; false when it was skipped.
@@ -76,14 +112,17 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
     bool from_stdin = std::strcmp(name, "-") == 0;
     std::FILE *in = from_stdin ? stdin : std::fopen(name, "rb");
     if (in == nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, clean_utf8(name).c_str(),
-                     std::strerror(errno));
+        warn(stderr, "%s: %s", clean_utf8(name).c_str(), std::strerror(errno));
         return false;
     }
     bool ok = export_track(in, name, options, writer, stderr);
     if (!from_stdin)
         std::fclose(in);
     return ok;
+}
+
+std::string shown(const char *value) {
+    return clean_utf8(value);
 }
 
 }  // namespace
@@ -108,8 +147,8 @@ int main(int argc, char *argv[]) {
         switch (c) {
         case 'f':
             if (!parse_format(optarg, format))
-                usage_error(std::string("unknown format '") + optarg +
-                            "' (gpx, kml, geojson or csv)");
+                usage_error("unknown format '%s' (gpx, kml, geojson or csv)",
+                            shown(optarg).c_str());
             break;
         case 'd':
             if (std::strcmp(optarg, "tokyo") == 0)
@@ -117,15 +156,15 @@ int main(int argc, char *argv[]) {
             else if (std::strcmp(optarg, "wgs84") == 0)
                 options.tokyo_datum = false;
             else
-                usage_error(std::string("unknown datum '") + optarg + "' (tokyo or wgs84)");
+                usage_error("unknown datum '%s' (tokyo or wgs84)", shown(optarg).c_str());
             break;
         case 'z':
             if (!parse_offset(optarg, options.utc_offset_minutes))
-                usage_error(std::string("UTC offset '") + optarg +
-                            "' is not +HH:MM from -12:00 to +14:00");
+                usage_error("UTC offset '%s' is not Z, +HH, +HHMM or +HH:MM from -12:00 to +14:00",
+                            shown(optarg).c_str());
             break;
         case 'o':
-            output = optarg;
+            output = std::strcmp(optarg, "-") == 0 ? nullptr : optarg;
             break;
         case 'h':
             std::fputs(HELP, stdout);
@@ -134,23 +173,34 @@ int main(int argc, char *argv[]) {
             std::printf("%s %s\n", PROGRAM, VERSION);
             return flushed_cleanly(stdout) ? 0 : 1;
         case ':':
-            usage_error(std::string("option '") + clean_utf8(argv[optind - 1]) + "' needs a value");
-        default:
-            usage_error(std::string("unknown option '") +
-                        (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
-                                     : clean_utf8(argv[optind - 1])) +
-                        "'");
+            usage_error("option '%s' needs a value", shown(argv[optind - 1]).c_str());
+        default: {
+            std::string arg = shown(argv[optind - 1]);
+            // getopt names a long option given a value that it takes none
+            // of by its short letter; the user typed the long name.
+            if (optopt != 0 && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+                usage_error("option '%s' takes no value", arg.substr(0, arg.find('=')).c_str());
+            if (optopt != 0 && arg.rfind("--", 0) != 0)
+                arg = std::string("-") + static_cast<char>(optopt);
+            usage_error("unknown option '%s'", arg.c_str());
+        }
         }
     }
     if (optind >= argc)
         usage_error("no track file given");
 
+    if (output != nullptr) {
+        if (const char *input = input_that_is(output, argv + optind, argc - optind)) {
+            warn(stderr, "%s: is the input %s as well; nothing written", shown(output).c_str(),
+                 shown(input).c_str());
+            return 1;
+        }
+    }
     OutputFile file;
     std::FILE *out = stdout;
     if (output != nullptr) {
         if (!file.open(output)) {
-            std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, clean_utf8(output).c_str(),
-                         std::strerror(errno));
+            warn(stderr, "%s: %s", shown(output).c_str(), file.problem().c_str());
             return 1;
         }
         out = file.stream();
@@ -165,11 +215,17 @@ int main(int argc, char *argv[]) {
         writer->end();
     }
 
-    bool written = output != nullptr ? file.commit() : flushed_cleanly(stdout);
-    if (!written) {
-        std::fprintf(stderr, "%s: %s: %s\n", PROGRAM,
-                     output != nullptr ? clean_utf8(output).c_str() : "standard output",
-                     std::strerror(errno));
+    if (output == nullptr) {
+        if (!flushed_cleanly(stdout)) {
+            warn(stderr, "standard output: %s", std::strerror(errno));
+            status = 1;
+        }
+    } else if (status != 0) {
+        file.discard();
+        warn(stderr, "%s: nothing written, since not every file could be exported",
+             shown(output).c_str());
+    } else if (!file.commit()) {
+        warn(stderr, "%s: %s", shown(output).c_str(), file.problem().c_str());
         status = 1;
     }
     return status;

@@ -1,9 +1,12 @@
 // Where navlog-export writes its document. A regular file is replaced only
 // once the whole document is written: the text goes to a temporary file in
 // the same folder, which is renamed over the target at the end, so that a
-// failure leaves the old file as it was. Anything else (a device, a pipe)
-// is written to directly.
+// failure or an interruption leaves the old file as it was. Anything else
+// (a device, a pipe) is written to directly. A link is followed, also one
+// whose file does not exist yet, and stays a link.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -17,22 +20,32 @@ class OutputFile {
     OutputFile &operator=(const OutputFile &) = delete;
     ~OutputFile();
 
-    // False, with errno set, when it cannot be opened.
+    // False when it cannot be opened; problem() then says why.
     bool open(const std::string &path);
     std::FILE *stream() const {
         return stream_;
     }
-    // Writes out the document and puts it in place; false, with errno set,
-    // when any of it could not be written, and then the target is untouched.
+    // Writes out the document and puts it in place; false when any of it
+    // could not be written, and then the target is untouched.
     bool commit();
-
-  private:
+    // Drops the document: a target being replaced stays as it was.
     void discard();
 
+    // Why the last open or commit failed, for a message after the name.
+    const std::string &problem() const {
+        return problem_;
+    }
+
+  private:
     std::string target_;
     std::string temporary_;  // empty when writing to the target itself
     std::FILE *stream_ = nullptr;
+    std::string problem_;
 };
+
+// The file that a path names once its links are followed, though that file
+// need not exist: a relative link is resolved against the link's folder.
+std::string follow_links(const std::string &path);
 
 // Flushes a stream and tells whether every write to it succeeded; errno
 // says why not.

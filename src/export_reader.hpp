@@ -21,23 +21,11 @@ struct LocalTime {
 };
 
 // The seven BCD bytes of the header, when they are BCD and a real date and
-// time.
+// time from 1980 to 2099.
 std::optional<LocalTime> decode_bcd_time(const std::array<std::uint8_t, DATE_TIME_LENGTH> &bcd);
 
 // ISO 8601 with the offset from UTC in minutes: 2003-05-18T10:15:30+09:00.
 std::string iso8601(const LocalTime &t, int utc_offset_minutes);
-
-// The data name's bytes up to the first NUL, from CP932 to UTF-8: a byte
-// that does not decode becomes U+FFFD, control characters are dropped and
-// spaces, full-width ones too, are trimmed.
-std::string decode_data_name(std::string_view cp932);
-
-// Bytes that should be UTF-8, such as a file's name: each byte of an invalid
-// sequence becomes U+FFFD, and control characters are dropped.
-std::string clean_utf8(std::string_view bytes);
-
-// A file's name without its folder and its extension.
-std::string file_stem(std::string_view path);
 
 // One record as stored: counts of eighths of an arc-second.
 struct RawPoint {
@@ -84,9 +72,12 @@ class TrackReader {
     int error_ = 0;
 };
 
-// Counts that cannot be a position: north of 90 degrees, or east of 180.
+// Whether the counts can be a position that a unit recorded: none north of
+// 90 degrees or at 180 degrees east or beyond, and not 0 and 0, which is a
+// record without a fix rather than a point in the Gulf of Guinea.
 inline bool is_position(const RawPoint &p) {
-    return p.latitude <= 90 * UNITS_PER_DEGREE && p.longitude < 180 * UNITS_PER_DEGREE;
+    return p.latitude <= 90 * UNITS_PER_DEGREE && p.longitude < 180 * UNITS_PER_DEGREE &&
+           (p.latitude != 0 || p.longitude != 0);
 }
 
 }  // namespace navlog::exporter

@@ -26,10 +26,12 @@
 // every counted point; bytes beyond the last counted record are never read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace navlog {
 
@@ -103,6 +105,16 @@ template <std::size_t N> TextLine<N> read_line(std::FILE *stream) {
     }
     line.text[line.length] = '\0';
     return line;
+}
+
+// The data name within the bytes stored at its place, read as read_line
+// reads it: up to and including the first line feed, and of that the bytes
+// before the first NUL.
+inline std::string_view data_name_of(std::string_view stored) {
+    stored = stored.substr(0, std::min(stored.size(), DATA_NAME_LENGTH));
+    if (auto line_feed = stored.find('\n'); line_feed != std::string_view::npos)
+        stored = stored.substr(0, line_feed + 1);
+    return stored.substr(0, stored.find('\0'));
 }
 
 // The next record; bytes beyond the end of the file count as 0xFF.

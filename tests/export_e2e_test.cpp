@@ -101,6 +101,23 @@ const std::string CSV = CSV_HEAD + "d.trk,1,35.6750000,139.7750000\r\n"
                                    "d.trk,2,35.6875000,139.7875000\r\n";
 
 const std::string HINT = "; try 'navlog-export --help'\n";
+const std::string NO_TIME = "the recording time is no date from 1980 to 2099; the track has none\n";
+const std::string NOT_WRITTEN = "nothing written, since not every file could be exported\n";
+const std::string LEFT_OUT =
+    "points that cannot be positions (latitude above 90 or longitude of 180 "
+    "degrees or more, or both 0)\n";
+
+TrackFixture with_date(std::array<std::uint8_t, 7> date_time) {
+    TrackFixture t = drive(0);
+    t.date_time = date_time;
+    return t;
+}
+
+std::string kml_without_points(const std::string &name, const std::string &when) {
+    return KML_HEAD + "    <Placemark>\n      <name>" + name + "</name>\n" +
+           (when.empty() ? "" : "      <TimeStamp><when>" + when + "</when></TimeStamp>\n") +
+           "    </Placemark>\n" + KML_TAIL;
+}
 
 struct Case {
     const char *name;
@@ -113,7 +130,13 @@ struct Case {
     Stdout to = Stdout::File;
     // Files as they must be afterwards; the folder must hold nothing else.
     std::vector<std::pair<std::string, std::string>> after = {};
+    // Links made before the run (name, what it names), still links after it.
+    std::vector<std::pair<std::string, std::string>> links = {};
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
 
 std::vector<Case> cases() {
     const std::string d = drive().bytes();
@@ -167,7 +190,7 @@ std::vector<Case> cases() {
          "        \"coordinates\": [139.7750000, 35.6750000]\n      },\n"
          "      \"properties\": {\n        \"name\": \"drive\",\n        \"recorded\": null,\n"
          "        \"points\": 1,\n        \"source\": \"drive.trk\"\n      }\n    }\n  ]\n}\n",
-         "",
+         "navlog-export: drive.trk: " + NO_TIME,
          0},
         {"geojson, no points",
          {"-f", "geojson", "d.trk"},
@@ -227,8 +250,13 @@ std::vector<Case> cases() {
          {"-f", "csv", "-d", "wgs84", "d.trk"},
          {{"d.trk", with_records({{0, 2592001}, {5184000, 0}, {5183999, 2592000}}, 3).bytes()}},
          CSV_HEAD + "d.trk,3,90.0000000,179.9999653\r\n",
-         "navlog-export: d.trk: left out 2 points that cannot be positions (latitude above 90 "
-         "or longitude of 180 degrees or more)\n",
+         "navlog-export: d.trk: left out 2 " + LEFT_OUT,
+         0},
+        {"a record of all zeros is no position",
+         {"-f", "csv", "-d", "wgs84", "d.trk"},
+         {{"d.trk", with_records({{0, 0}, {4025520, 1027440}, {0, 1}}, 3).bytes()}},
+         CSV_HEAD + "d.trk,2,35.6750000,139.7750000\r\nd.trk,3,0.0000347,0.0000000\r\n",
+         "navlog-export: d.trk: left out 1 " + LEFT_OUT,
          0},
         {"a bad file among good ones",
          {"-f", "csv", "-d", "wgs84", "bad.trk", "missing.trk", "sub", "d.trk"},
@@ -256,6 +284,48 @@ std::vector<Case> cases() {
            }()}},
          KML_HEAD + "    <Placemark>\n      <name>A&amp;B &lt;C&gt;</name>\n    </Placemark>\n" +
              KML_TAIL,
+         "navlog-export: d.trk: " + NO_TIME,
+         0},
+        {"a file name with code points that XML forbids",
+         {"-f", "kml", "-d", "wgs84", "a\xEF\xBF\xBE\xEF\xBF\xBF.trk"},
+         {{"a\xEF\xBF\xBE\xEF\xBF\xBF.trk",
+           [] {
+               TrackFixture t = drive(0);
+               t.data_name = "";
+               return t.bytes();
+           }()}},
+         kml_without_points("a\uFFFD\uFFFD", "2003-05-18T10:15:30+09:00"),
+         "",
+         0},
+        {"a data name ends after a line feed, as navlog reads it",
+         {"-f", "kml", "d.trk"},
+         {{"d.trk",
+           [] {
+               TrackFixture t = drive(0);
+               t.data_name = "AB\nCD";
+               return t.bytes();
+           }()}},
+         kml_without_points("AB", "2003-05-18T10:15:30+09:00"),
+         "",
+         0},
+
+        // A recording time only when it is a real date from 1980 to 2099.
+        {"the year 0000",
+         {"-f", "kml", "d.trk"},
+         {{"d.trk", with_date({0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}).bytes()}},
+         kml_without_points("皇居", ""),
+         "navlog-export: d.trk: " + NO_TIME,
+         0},
+        {"the year 1979",
+         {"-f", "kml", "d.trk"},
+         {{"d.trk", with_date({0x19, 0x79, 0x12, 0x31, 0x23, 0x59, 0x59}).bytes()}},
+         kml_without_points("皇居", ""),
+         "navlog-export: d.trk: " + NO_TIME,
+         0},
+        {"the start of GPS time",
+         {"-f", "kml", "d.trk"},
+         {{"d.trk", with_date({0x19, 0x80, 0x01, 0x06, 0x00, 0x00, 0x00}).bytes()}},
+         kml_without_points("皇居", "1980-01-06T00:00:00+09:00"),
          "",
          0},
         {"file names quoted for CSV",
@@ -301,7 +371,53 @@ std::vector<Case> cases() {
          {"-z", "+15:00", "d.trk"},
          d_trk,
          "",
-         "navlog-export: UTC offset '+15:00' is not +HH:MM from -12:00 to +14:00" + HINT,
+         "navlog-export: UTC offset '+15:00' is not Z, +HH, +HHMM or +HH:MM from -12:00 to "
+         "+14:00" +
+             HINT,
+         2},
+        {"a UTC offset of four digits out of range",
+         {"-z", "-1201", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: UTC offset '-1201' is not Z, +HH, +HHMM or +HH:MM from -12:00 to "
+         "+14:00" +
+             HINT,
+         2},
+        {"a UTC offset as Z",
+         {"-z", "Z", "-f", "kml", "n.trk"},
+         {{"n.trk", drive(0).bytes()}},
+         kml_without_points("皇居", "2003-05-18T10:15:30+00:00"),
+         "",
+         0},
+        {"a UTC offset as +HH",
+         {"-z", "+09", "-f", "kml", "n.trk"},
+         {{"n.trk", drive(0).bytes()}},
+         kml_without_points("皇居", "2003-05-18T10:15:30+09:00"),
+         "",
+         0},
+        {"a UTC offset as -HHMM",
+         {"-z", "-0330", "-f", "kml", "n.trk"},
+         {{"n.trk", drive(0).bytes()}},
+         kml_without_points("皇居", "2003-05-18T10:15:30-03:30"),
+         "",
+         0},
+        {"--help with a value",
+         {"--help=x"},
+         {},
+         "",
+         "navlog-export: option '--help' takes no value" + HINT,
+         2},
+        {"--version with a value",
+         {"--version=1"},
+         {},
+         "",
+         "navlog-export: option '--version' takes no value" + HINT,
+         2},
+        {"an option's value is cleaned for the terminal",
+         {"-f", "x\x1B[31m", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: unknown format 'x[31m' (gpx, kml, geojson or csv)" + HINT,
          2},
         {"the version", {"--version"}, {}, CREATOR + "\n", "", 0},
         {"after --, a name that looks like an option",
@@ -350,35 +466,130 @@ std::vector<Case> cases() {
          "",
          "navlog-export: sub: Is a directory\n",
          1},
+        {"-o - is standard output",
+         {"-d", "wgs84", "-o", "-", "d.trk"},
+         d_trk,
+         GPX,
+         "",
+         0,
+         {},
+         Stdout::File,
+         {{"d.trk", d}}},
+
+        // A user's files are never harmed by a run.
+        {"the input as the output",
+         {"-o", "d.trk", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: d.trk: is the input d.trk as well; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}}},
+        {"the input by another path",
+         {"-o", "./d.trk", "one.trk", "d.trk"},
+         {{"d.trk", d}, {"one.trk", drive(1).bytes()}},
+         "",
+         "navlog-export: ./d.trk: is the input d.trk as well; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"one.trk", drive(1).bytes()}}},
+        {"a link to the input as the output",
+         {"-o", "link.gpx", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: link.gpx: is the input d.trk as well; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}},
+         {{"link.gpx", "d.trk"}}},
+        {"a file that does not open leaves the output as it was",
+         {"-o", "keep.gpx", "d.trk", "typo.trk"},
+         {{"d.trk", d}, {"keep.gpx", "old"}},
+         "",
+         "navlog-export: typo.trk: No such file or directory\nnavlog-export: keep.gpx: " +
+             NOT_WRITTEN,
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"keep.gpx", "old"}}},
+        {"no new output when a file is not a track file",
+         {"-o", "new.gpx", "bad.trk"},
+         {{"bad.trk", "TRAC1.01"}},
+         "",
+         "navlog-export: bad.trk: not a track file\nnavlog-export: new.gpx: " + NOT_WRITTEN,
+         1,
+         {},
+         Stdout::File,
+         {{"bad.trk", "TRAC1.01"}}},
+        {"a dangling link makes the file it names",
+         {"-d", "wgs84", "-o", "sub/out.gpx", "d.trk"},
+         d_trk,
+         "",
+         "",
+         0,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"sub/real.gpx", GPX}},
+         {{"sub/out.gpx", "real.gpx"}}},
+        {"a link is followed and stays a link",
+         {"-d", "wgs84", "-o", "out.gpx", "d.trk"},
+         {{"d.trk", d}, {"real.gpx", "old"}},
+         "",
+         "",
+         0,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"real.gpx", GPX}},
+         {{"out.gpx", "real.gpx"}}},
     };
 }
 
-using ExportRun = test::TempFolderTest;
+class ExportCase : public test::TempFolderTest, public testing::WithParamInterface<Case> {};
 
-TEST_F(ExportRun, WritesExactlyTheDocumentAndStatus) {
-    for (const Case &c : cases()) {
-        SCOPED_TRACE(c.name);
-        fs::path case_dir = case_folder(c.files);
+// Every file below the folder that is no folder, by its path within it.
+std::size_t entries_below(const fs::path &dir) {
+    std::size_t entries = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_symlink() || !entry.is_directory())
+            ++entries;
+    return entries;
+}
 
-        Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, c.args, c.to, c.options);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        if (!c.after.empty()) {
-            std::size_t entries = 0;
-            for (const auto &entry : fs::directory_iterator(case_dir)) {
-                (void)entry;
-                ++entries;
-            }
-            EXPECT_EQ(entries, c.after.size()) << "a temporary file was left behind";
-            for (const auto &[name, bytes] : c.after)
-                EXPECT_EQ(test::read_file(case_dir / name), bytes) << name;
+TEST_P(ExportCase, WritesExactlyTheDocumentAndStatus) {
+    const Case &c = GetParam();
+    fs::path case_dir = case_folder(c.files);
+    for (const auto &[name, target] : c.links) {
+        fs::create_directories((case_dir / name).parent_path());
+        fs::create_symlink(target, case_dir / name);
+    }
+
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, c.args, c.to, c.options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(test::same_bytes(r.out, c.out));
+    EXPECT_EQ(r.err, c.err);
+    if (!c.after.empty()) {
+        EXPECT_EQ(entries_below(case_dir), c.after.size() + c.links.size())
+            << "a temporary file was left behind";
+        for (const auto &[name, bytes] : c.after) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(case_dir / name))) << name;
+            EXPECT_EQ(test::read_file(case_dir / name), bytes) << name;
+        }
+        for (const auto &[name, target] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(case_dir / name)) << name;
+            EXPECT_EQ(fs::read_symlink(case_dir / name), target) << name;
         }
     }
     struct stat st;
     ASSERT_EQ(stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/full must still be the device";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportCase, testing::ValuesIn(cases()), test::ByRowName());
+
+using ExportRun = test::TempFolderTest;
 
 TEST_F(ExportRun, HelpGoesToStandardOutput) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);

@@ -9,6 +9,7 @@
 #include "export.hpp"
 #include "export_formats.hpp"
 #include "export_reader.hpp"
+#include "export_text.hpp"
 #include "support.hpp"
 
 namespace navlog::exporter {
@@ -132,6 +133,12 @@ const TimeCase TIME_CASES[] = {
     {{0x20, 0x03, 0x01, 0x01, 0x23, 0x00, 0x60}, nullptr},
     {{0x20, 0x03, 0x01, 0x1A, 0x23, 0x00, 0x00}, nullptr},  // not BCD
     {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+    // Only 1980, when GPS time begins, to 2099.
+    {{0x19, 0x80, 0x01, 0x06, 0x00, 0x00, 0x00}, "1980-01-06T00:00:00+09:00"},
+    {{0x20, 0x99, 0x12, 0x31, 0x23, 0x59, 0x59}, "2099-12-31T23:59:59+09:00"},
+    {{0x19, 0x79, 0x12, 0x31, 0x23, 0x59, 0x59}, nullptr},
+    {{0x21, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}, nullptr},
+    {{0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00}, nullptr},
 };
 
 TEST(DecodeBcdTime, AcceptsOnlyRealDatesAndTimes) {
@@ -162,6 +169,16 @@ TEST(Escapes, EscapeWhatEachFormatNeeds) {
     EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
     EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
+}
+
+// Whatever bytes a text holds, each escape makes it valid for its format.
+TEST(Escapes, MakeAnyBytesValid) {
+    const std::string odd = "a\xEF\xBF\xBE"  // U+FFFE
+                            "b\xEF\xBF\xBF"  // U+FFFF
+                            "\x01\xFF\x0B\tc\xE2\x80\xA8";
+    EXPECT_EQ(xml_escape(odd), "a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\tc\u2028");
+    EXPECT_EQ(json_string(odd), "\"a\uFFFEb\uFFFF\\u0001\uFFFD\\u000b\\u0009c\\u2028\"");
+    EXPECT_EQ(csv_field("a\xFF,b"), "\"a\uFFFD,b\"");
 }
 
 TEST(Coordinate, HasSevenDecimalsAndNoNegativeZero) {

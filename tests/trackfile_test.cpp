@@ -66,6 +66,15 @@ TEST(ReadLine, StopsAtItsLimitALineFeedOrTheEnd) {
     }
 }
 
+// The exporter reads the data name from its stored bytes as read_line does.
+TEST(DataNameOf, EndsAfterALineFeedAndAtANul) {
+    EXPECT_EQ(data_name_of("SAMPLE"), "SAMPLE");
+    EXPECT_EQ(data_name_of("AB\nCD"), "AB\n");
+    EXPECT_EQ(data_name_of(std::string_view("A\0B\nC", 5)), "A");
+    EXPECT_EQ(data_name_of(std::string(25, 'x')), std::string(20, 'x'));
+    EXPECT_EQ(data_name_of(""), "");
+}
+
 struct PointCase {
     const char *what;
     std::string bytes;

@@ -1,0 +1,27 @@
+#include "export_messages.hpp"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace navlog::exporter {
+
+void warn(std::FILE *to, const char *format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::fprintf(to, "%s: ", PROGRAM);
+    std::vfprintf(to, format, args);
+    std::fputc('\n', to);
+    va_end(args);
+}
+
+void usage_error(const char *format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::fprintf(stderr, "%s: ", PROGRAM);
+    std::vfprintf(stderr, format, args);
+    std::fprintf(stderr, "; try '%s --help'\n", PROGRAM);
+    va_end(args);
+    std::exit(2);
+}
+
+}  // namespace navlog::exporter
