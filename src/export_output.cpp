@@ -138,7 +138,7 @@ bool OutputFile::open(const std::string &path) {
         problem_ = with_error("cannot make a temporary file in " +
                                   (folder.empty() ? std::string("./") : folder) + ": ",
                               error) +
-                   " (write to standard output instead and redirect it)";
+                   "; to write the file in place, write to standard output and redirect it there";
         return false;
     }
     // The new file gets the old one's mode, or what a new file would get.

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <filesystem>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "json_check.hpp"
 #include "support.hpp"
 
 namespace fs = std::filesystem;
@@ -591,6 +596,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportCase, testing::ValuesIn(cases()), test::By
 
 using ExportRun = test::TempFolderTest;
 
+// Interrupted while it writes, it leaves the target as it was and no
+// temporary file, and ends as the signal ends a program.
+class ExportInterrupted : public test::TempFolderTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ExportInterrupted, LeavesNoTemporaryFile) {
+    const int signal = GetParam();
+    const std::string d = drive().bytes();
+    fs::path case_dir = case_folder({{"d.trk", d}, {"out.gpx", "old"}});
+    RunOptions options;
+    options.pipe = test::Pipe::Stdin;  // the second track's last record never comes
+    options.piped_bytes = d.substr(0, d.size() - 4);
+    options.hold_pipe_open = true;
+    options.signal = signal;
+    options.signal_when = ".out.gpx.";
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, {"-o", "out.gpx", "d.trk", "-"},
+                                 Stdout::File, options);
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_EQ(entries_below(case_dir), 2u) << "a temporary file was left behind";
+    EXPECT_EQ(test::read_file(case_dir / "out.gpx"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// Where no temporary file can be made beside the target, the message says
+// so and how to go on; the file is not written in place.
+TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "ro/file.gpx", "old");
+    fs::permissions(dir_ / "ro/file.gpx", fs::perms::all);
+    fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    RunOptions options;
+    options.without_override = true;
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", "ro/file.gpx", "d.trk"},
+                                 Stdout::File, options);
+    fs::permissions(dir_ / "ro", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "navlog-export: ro/file.gpx: cannot make a temporary file in ro/: Permission "
+                     "denied; to write the file in place, write to standard output and redirect "
+                     "it there\n");
+    EXPECT_EQ(test::read_file(dir_ / "ro/file.gpx"), "old");
+}
+
 TEST_F(ExportRun, HelpGoesToStandardOutput) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);
     EXPECT_EQ(r.status, 0);
@@ -669,6 +719,221 @@ TEST_F(ExportRun, GpsbabelReadsTheSamePointsBack) {
             GTEST_SKIP() << "gpsbabel is not installed";
         EXPECT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(back.out, expected) << format;
+    }
+}
+
+// Random track files for the property test: counts with and without their
+// records, coordinates at and beyond the edges, any 20 bytes as the data
+// name, any bytes a file name may hold, and any date bytes.
+std::vector<std::pair<std::string, std::string>> random_tracks(std::mt19937 &rng, int count) {
+    auto below = [&](std::uint32_t n) {
+        return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng);
+    };
+    auto coordinate = [&](std::uint32_t japan_low, std::uint32_t japan_high) {
+        static constexpr std::uint32_t EDGES[] = {0,       1,       2592000, 2592001,
+                                                  5183999, 5184000, 0xFFFFFF};
+        switch (below(4)) {
+        case 0:
+            return EDGES[below(std::size(EDGES))];
+        case 1:
+            return below(0x1000000);
+        default:
+            return japan_low + below(japan_high - japan_low);
+        }
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < count; ++i) {
+        TrackFixture t;
+        if (below(10) == 0)
+            t.signature = "TRAC1.01";
+        for (auto &b : t.date_time)
+            b = static_cast<std::uint8_t>(below(256));
+        // Half of them BCD throughout, of any year from 0000 to 9999, the
+        // edges and the units' own centuries more often.
+        auto bcd = [&](std::uint32_t from, std::uint32_t to) {
+            std::uint32_t v = from + below(to - from + 1);
+            return static_cast<std::uint8_t>(v / 10 << 4 | v % 10);
+        };
+        if (below(2) == 0)
+            t.date_time = {below(2) ? bcd(0, 99) : bcd(19, 20),
+                           below(2) ? bcd(0, 99) : bcd(0, 0),
+                           bcd(1, 12),
+                           bcd(1, 28),
+                           bcd(0, 23),
+                           bcd(0, 59),
+                           bcd(0, 59)};
+        t.data_name.clear();
+        for (int k = 0; k < 20; ++k)
+            t.data_name += static_cast<char>(below(256));
+        if (below(4) == 0)
+            t.data_name.clear();  // the file's name names the track
+        std::uint32_t records = below(12);
+        for (std::uint32_t k = 0; k < records; ++k)
+            t.records.push_back(
+                {coordinate(122 * 28800, 154 * 28800), coordinate(20 * 28800, 46 * 28800),
+                 static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(256))});
+        t.point_count = static_cast<std::uint16_t>(below(4) == 0 ? 65535 : below(records + 3));
+        // Any bytes but "/" and NUL; the number keeps the names apart.
+        std::string name;
+        for (std::uint32_t k = below(12); k > 0; --k) {
+            char c = static_cast<char>(1 + below(255));
+            name += c == '/' ? '_' : c;
+        }
+        if (below(8) == 0)
+            name += "\xEF\xBF\xBE";  // U+FFFE, which XML forbids
+        name += "." + std::to_string(i);
+        std::string bytes = t.bytes();
+        if (below(8) == 0)
+            bytes.resize(below(static_cast<std::uint32_t>(bytes.size())) + 8);  // cut short
+        files.emplace_back(name, bytes);
+    }
+    return files;
+}
+
+// A position of RFC 7946: longitude and latitude, in range.
+bool is_position(const test::Json &p) {
+    using K = test::Json::Kind;
+    return p.kind == K::Array && (p.items.size() == 2 || p.items.size() == 3) &&
+           p.items[0].kind == K::Number && p.items[1].kind == K::Number &&
+           p.items[0].number >= -180 && p.items[0].number <= 180 && p.items[1].number >= -90 &&
+           p.items[1].number <= 90;
+}
+
+// The structure of an RFC 7946 FeatureCollection of Point and LineString
+// features; an empty text when it holds.
+std::string geojson_problem(const test::Json &doc, std::size_t tracks) {
+    using K = test::Json::Kind;
+    const test::Json *type = doc.get("type"), *features = doc.get("features");
+    if (doc.kind != K::Object || !type || type->string != "FeatureCollection" || !features ||
+        features->kind != K::Array)
+        return "not a FeatureCollection";
+    if (features->items.size() != tracks)
+        return "features: " + std::to_string(features->items.size());
+    for (const test::Json &f : features->items) {
+        const test::Json *ftype = f.get("type"), *geometry = f.get("geometry"),
+                         *properties = f.get("properties");
+        if (f.kind != K::Object || !ftype || ftype->string != "Feature" || !geometry ||
+            !properties || (properties->kind != K::Object && properties->kind != K::Null))
+            return "not a Feature";
+        if (geometry->kind == K::Null)
+            continue;
+        const test::Json *gtype = geometry->get("type"),
+                         *coordinates = geometry->get("coordinates");
+        if (!gtype || !coordinates)
+            return "a geometry without type or coordinates";
+        if (gtype->string == "Point") {
+            if (!is_position(*coordinates))
+                return "a Point without a position";
+        } else if (gtype->string == "LineString") {
+            if (coordinates->kind != K::Array || coordinates->items.size() < 2)
+                return "a LineString of fewer than two positions";
+            for (const test::Json &p : coordinates->items)
+                if (!is_position(p))
+                    return "a LineString with a wrong position";
+        } else {
+            return "a geometry of type " + gtype->string;
+        }
+    }
+    return "";
+}
+
+// The records of an RFC 4180 document with CR LF line ends; an empty text
+// when every one has the header's four fields.
+std::string csv_problem(const std::string &doc) {
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        char c = doc[i];
+        std::string &field = records.back().back();
+        if (quoted) {
+            if (c == '"' && i + 1 < doc.size() && doc[i + 1] == '"')
+                field += doc[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == '"' && field.empty()) {
+            quoted = true;
+        } else if (c == ',') {
+            records.back().emplace_back();
+        } else if (c == '\r' && i + 1 < doc.size() && doc[i + 1] == '\n') {
+            ++i;
+            records.emplace_back(1);
+        } else if (c == '"' || c == '\r' || c == '\n') {
+            return "a stray quote or line end at byte " + std::to_string(i);
+        } else {
+            field += c;
+        }
+    }
+    if (quoted || records.back().size() != 1 || !records.back()[0].empty())
+        return "no CR LF at the end";
+    records.pop_back();
+    if (records.empty() ||
+        records[0] != std::vector<std::string>{"file", "point", "latitude", "longitude"})
+        return "no header";
+    for (const auto &r : records)
+        if (r.size() != 4)
+            return "a record of " + std::to_string(r.size()) + " fields";
+    return "";
+}
+
+// Exports batches of random files in one format, each batch as one
+// document, and hands each document to check with the number of tracks
+// that it must hold.
+template <class Check>
+void export_random_files(const fs::path &dir, const char *format, Check check) {
+    std::mt19937 rng(20261220);
+    for (int batch = 0; batch < 12; ++batch) {
+        auto files = random_tracks(rng, 10);
+        fs::path case_dir = dir / ("batch" + std::to_string(batch));
+        fs::remove_all(case_dir);
+        std::vector<std::string> args{"-f", format, "-d", batch % 2 ? "wgs84" : "tokyo", "--"};
+        std::size_t tracks = 0;
+        for (const auto &[name, bytes] : files) {
+            test::write_file(case_dir / name, bytes);
+            args.push_back(name);
+            tracks += bytes.rfind("TRAC1.00", 0) == 0;
+        }
+        SCOPED_TRACE(std::string(format) + ", batch " + std::to_string(batch));
+        Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, args, Stdout::File);
+        EXPECT_EQ(r.status, tracks == files.size() ? 0 : 1) << r.err;
+        check(r.out, tracks, batch);
+        fs::remove_all(case_dir);
+    }
+}
+
+// Many random files give GeoJSON that a strict JSON parser takes, with the
+// structure of RFC 7946, and CSV of RFC 4180 with four fields in every
+// record, all valid UTF-8.
+TEST_F(ExportRun, RandomFilesGiveValidGeoJsonAndCsv) {
+    export_random_files(dir_, "geojson", [](const std::string &doc, std::size_t tracks, int) {
+        std::string problem;
+        if (auto json = test::parse_json(doc, problem))
+            problem = geojson_problem(*json, tracks);
+        EXPECT_EQ(problem, "");
+    });
+    export_random_files(dir_, "csv", [](const std::string &doc, std::size_t, int) {
+        EXPECT_EQ(csv_problem(doc), "");
+        test::convert(doc, "UTF-8", "UTF-32LE");  // fails the test on invalid UTF-8
+    });
+}
+
+// The same files give GPX and KML that validate against their schemas.
+TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
+    const std::string schema_dir = NAVLOG_SCHEMA_DIR;
+    if (schema_dir.empty())
+        GTEST_SKIP() << "NAVLOG_SCHEMA_DIR is not set";
+    if (test::run_program("xmllint", dir_, {"--version"}, Stdout::DevNull).status == 127)
+        GTEST_SKIP() << "xmllint is not installed";
+    for (auto [format, schema] : {std::pair{"gpx", "gpx11.xsd"}, {"kml", "ogckml22.xsd"}}) {
+        std::vector<std::string> args{"--noout", "--schema", schema_dir + "/" + schema};
+        export_random_files(dir_, format, [&](const std::string &doc, std::size_t, int batch) {
+            std::string name = std::to_string(batch) + "." + format;
+            test::write_file(dir_ / name, doc);
+            args.push_back(name);
+        });
+        Result r = test::run_program("xmllint", dir_, args, Stdout::File);
+        EXPECT_EQ(r.status, 0) << schema << "\n" << r.err.substr(0, 2000);
     }
 }
 

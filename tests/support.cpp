@@ -201,7 +201,8 @@ void take_read_end(const int ends[2], int to) {
 
 // Writes the bytes to the pipe or named pipe in its own process, which
 // ends once they are written or the reader has gone.
-pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const std::string &bytes) {
+pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const std::string &bytes,
+                   bool hold_open) {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
@@ -218,7 +219,21 @@ pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const s
             break;
         at += static_cast<std::size_t>(n);
     }
+    while (hold_open)
+        pause();  // until the test ends it, or the alarm does
     _exit(0);
+}
+
+// Waits, for ten seconds at most, until the folder holds a file whose name
+// begins with prefix.
+bool wait_for_file(const std::filesystem::path &dir, const std::string &prefix) {
+    for (int tries = 0; tries < 1000; ++tries) {
+        for (const auto &entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace
@@ -278,6 +293,9 @@ Result run_program(const char *path, const std::filesystem::path &dir,
             take_read_end(ends, 0);
         else if (options.pipe == Pipe::Fd3)
             take_read_end(ends, 3);
+        if (options.signal != 0)
+            for (int sig : {SIGINT, SIGTERM, SIGHUP})
+                signal(sig, SIG_DFL);  // whatever the test runner ignores
         if (options.file_size_limit >= 0) {
             // A write past the limit then fails with EFBIG, as on a full disk.
             signal(SIGXFSZ, SIG_IGN);
@@ -296,15 +314,25 @@ Result run_program(const char *path, const std::filesystem::path &dir,
         execvp(path, argv.data());
         _exit(127);
     }
-    pid_t writer =
-        options.pipe != Pipe::None ? start_writer(ends, fifo_path, options.piped_bytes) : -1;
+    pid_t writer = options.pipe != Pipe::None
+                       ? start_writer(ends, fifo_path, options.piped_bytes, options.hold_pipe_open)
+                       : -1;
     for (int end : ends)
         if (end >= 0)
             close(end);
+    if (options.signal != 0) {
+        if (wait_for_file(dir, options.signal_when))
+            kill(pid, options.signal);
+        else
+            ADD_FAILURE() << "no file " << options.signal_when << "... appeared";
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    if (writer > 0)
+    if (writer > 0) {
+        if (options.hold_pipe_open)
+            kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
+    }
     Result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     r.out = out == Stdout::File ? read_file(out_path) : "";

@@ -100,6 +100,11 @@ struct RunOptions {
     long file_size_limit = -1;  // bytes a file may grow to, when not -1
     Pipe pipe = Pipe::None;
     std::string piped_bytes;
+    bool hold_pipe_open = false;  // the writer keeps the pipe open until the program ends
+    // A signal sent to the program once a file whose name begins with
+    // signal_when is in the folder; 0 for none.
+    int signal = 0;
+    std::string signal_when;
 };
 
 struct Result {
