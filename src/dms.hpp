@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-namespace navlog {
+#include "trackfile.hpp"
 
-inline constexpr std::uint32_t UNITS_PER_SECOND = 8;
-inline constexpr std::uint32_t UNITS_PER_MINUTE = 60 * UNITS_PER_SECOND;
-inline constexpr std::uint32_t UNITS_PER_DEGREE = 60 * UNITS_PER_MINUTE;
-static_assert(UNITS_PER_DEGREE == 28800);
+namespace navlog {
 
 struct DmsAngle {
     std::int32_t degrees;  // 0 to 582; no hemisphere, no wrap at 360

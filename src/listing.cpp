@@ -1,7 +1,7 @@
 #include "listing.hpp"
 
 #include "dms.hpp"
-#include "format.hpp"
+#include "output_buffer.hpp"
 
 namespace navlog {
 

@@ -5,6 +5,14 @@
 //
 // Every text goes to standard output, errors included; the status is 0 after
 // a complete listing and 1 after every error.
+//
+// Where it differs from the MS-DOS original:
+//   - lines end in LF, where MS-DOS wrote CR LF;
+//   - a report that cannot be written gets a message on standard error and
+//     status 1;
+//   - a folder counts as a file that does not open;
+//   - a pipe is read as a file is: moves within the header read on where
+//     they cannot seek.
 
 #include <sys/stat.h>
 

@@ -7,20 +7,11 @@
 
 namespace navlog {
 
-static std::uint32_t read_be24(std::FILE *stream) {
-    std::uint32_t b0 = read_byte(stream);
-    std::uint32_t b1 = read_byte(stream);
-    std::uint32_t b2 = read_byte(stream);
-    return b0 << 16 | b1 << 8 | b2;
-}
-
 TrackPoint read_point(std::FILE *stream) {
-    TrackPoint point;
-    point.longitude = read_be24(stream);
-    read_byte(stream);
-    point.latitude = read_be24(stream);
-    read_byte(stream);
-    return point;
+    std::uint8_t record[POINT_RECORD_SIZE];
+    for (auto &byte : record)
+        byte = read_byte(stream);
+    return decode_point(record);
 }
 
 void move_to(std::FILE *stream, long from, long to) {
@@ -54,9 +45,10 @@ TrackHeader report_header(std::FILE *stream) {
     std::printf(DATE_LINE, d[0], d[1], d[2], d[3], d[4], d[5], d[6]);
 
     move_to(stream, DATE_TIME_OFFSET + static_cast<long>(DATE_TIME_LENGTH), POINT_COUNT_OFFSET);
-    std::uint32_t high = read_byte(stream);
-    std::uint32_t low = read_byte(stream);
-    header.point_count = high << 8 | low;
+    std::uint8_t count[POINT_COUNT_LENGTH];
+    for (auto &byte : count)
+        byte = read_byte(stream);
+    header.point_count = decode_point_count(count);
 
     move_to(stream, POINT_COUNT_OFFSET + POINT_COUNT_LENGTH, DATA_NAME_OFFSET);
     auto name = read_line<DATA_NAME_LENGTH>(stream);

@@ -21,9 +21,15 @@
 //        4      3  north latitude, in eighths of an arc-second
 //        7      1  unused
 //
-// The header's count alone decides how many records are listed. Every byte
-// at or beyond the end of the file reads as 0xFF, so a short file still lists
-// every counted point; bytes beyond the last counted record are never read.
+// A coordinate counts eighths of an arc-second: one degree is 28800.
+//
+// This header is the one description of the layout, for both programs: the
+// constants, the decoding of each field from its bytes, and navlog's reads.
+// navlog reads as the original did: the header's count alone decides how
+// many records are listed, and every byte at or beyond the end of the file
+// reads as 0xFF, so a short file still lists every counted point; bytes
+// beyond the last counted record are never read. navlog-export has a
+// strict reader of its own (export/reader.hpp) over the same decoders.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +51,14 @@ inline constexpr long DATA_NAME_OFFSET = 72;
 inline constexpr std::size_t DATA_NAME_LENGTH = 20;
 inline constexpr long POINTS_OFFSET = 144;
 inline constexpr long POINT_RECORD_SIZE = 8;
+inline constexpr std::size_t LONGITUDE_OFFSET = 0;  // within a record
+inline constexpr std::size_t LATITUDE_OFFSET = 4;
+inline constexpr std::size_t COORDINATE_LENGTH = 3;
+
+inline constexpr std::uint32_t UNITS_PER_SECOND = 8;
+inline constexpr std::uint32_t UNITS_PER_MINUTE = 60 * UNITS_PER_SECOND;
+inline constexpr std::uint32_t UNITS_PER_DEGREE = 60 * UNITS_PER_MINUTE;
+static_assert(UNITS_PER_DEGREE == 28800);
 
 // The fields must lie in order, without overlap, inside the header.
 static_assert(static_cast<long>(TRACK_SIGNATURE_LENGTH) <= DATE_TIME_OFFSET);
@@ -52,6 +66,8 @@ static_assert(DATE_TIME_OFFSET + static_cast<long>(DATE_TIME_LENGTH) <= POINT_CO
 static_assert(POINT_COUNT_OFFSET + POINT_COUNT_LENGTH <= DATA_NAME_OFFSET);
 static_assert(DATA_NAME_OFFSET + static_cast<long>(DATA_NAME_LENGTH) <= POINTS_OFFSET);
 static_assert(POINTS_OFFSET + 65535 * POINT_RECORD_SIZE == 524424);
+static_assert(LONGITUDE_OFFSET + COORDINATE_LENGTH <= LATITUDE_OFFSET);
+static_assert(static_cast<long>(LATITUDE_OFFSET + COORDINATE_LENGTH) <= POINT_RECORD_SIZE);
 
 struct TrackHeader {
     std::array<std::uint8_t, DATE_TIME_LENGTH> date_time;  // as stored, BCD
@@ -62,10 +78,38 @@ struct TrackHeader {
     long stream_offset;
 };
 
+// One record, in the record's order: longitude first.
 struct TrackPoint {
-    std::uint32_t longitude;  // 0 to 0xFFFFFF
+    std::uint32_t longitude;  // 0 to 0xFFFFFF, eighths of an arc-second
     std::uint32_t latitude;   // 0 to 0xFFFFFF
 };
+
+// The unsigned big-endian number in the first width bytes.
+constexpr std::uint32_t peek_be(const std::uint8_t *bytes, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// One 8-byte record; bytes 3 and 7 carry nothing.
+constexpr TrackPoint decode_point(const std::uint8_t (&record)[POINT_RECORD_SIZE]) {
+    return {.longitude = peek_be(record + LONGITUDE_OFFSET, COORDINATE_LENGTH),
+            .latitude = peek_be(record + LATITUDE_OFFSET, COORDINATE_LENGTH)};
+}
+
+// The header's count from its two bytes, high byte first: 0 to 65535.
+constexpr std::uint32_t decode_point_count(const std::uint8_t *bytes) {
+    return peek_be(bytes, POINT_COUNT_LENGTH);
+}
+
+// A date or time byte holds two decimal digits, the tens in its upper half.
+constexpr bool is_bcd(std::uint8_t b) {
+    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
+}
+constexpr int bcd_value(std::uint8_t b) {
+    return (b >> 4) * 10 + (b & 0x0F);
+}
 
 // A short text of the header as read_line gives it: the bytes read, line
 // feed included, then a terminator.

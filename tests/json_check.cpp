@@ -132,7 +132,7 @@ class Parser {
             if (peek() != '"' || !string(key))
                 return fail("expected a key");
             for (const auto &member : v.members)
-                if (member.first == key)
+                if (member.key == key)
                     return fail("key \"" + key + "\" given twice");
             space();
             if (peek() != ':')
@@ -142,7 +142,7 @@ class Parser {
             auto member = value(depth + 1);
             if (!member)
                 return false;
-            v.members.emplace_back(key, *member);
+            v.members.push_back({key, *member});
             space();
             if (peek() == ',') {
                 ++at_;
@@ -301,9 +301,9 @@ class Parser {
 }  // namespace
 
 const Json *Json::get(std::string_view key) const {
-    for (const auto &[k, v] : members)
-        if (k == key)
-            return &v;
+    for (const auto &member : members)
+        if (member.key == key)
+            return &member.value;
     return nullptr;
 }
 

@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace navlog::test {
+
+struct JsonMember;
 
 struct Json {
     enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -18,10 +19,15 @@ struct Json {
     double number = 0;
     std::string string;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    std::vector<JsonMember> members;  // in the document's order
 
     // The member of an object, or nullptr.
     const Json *get(std::string_view key) const;
+};
+
+struct JsonMember {
+    std::string key;
+    Json value;
 };
 
 // The value of a whole document, or nothing with error saying where and

@@ -1,7 +1,7 @@
 // Feeds any bytes as a track file through the header report and the point
 // listing, the same routines navlog runs, and through navlog-export's reader
-// into each of its formats. A file without the signature ends navlog's run;
-// here the check alone runs for it.
+// into each of its formats, and checks that the two readers agree. A file
+// without the signature ends navlog's run; here the check alone runs for it.
 //
 // Almost every input counts thousands of points (a file of only the
 // signature counts 65535), and the code for one point is the same for the
@@ -13,9 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
-#include "export.hpp"
 #include "listing.hpp"
+#include "reader.hpp"
+#include "track.hpp"
 #include "trackfile.hpp"
 
 // Set by the replay: list every point that the header counts.
@@ -40,11 +43,45 @@ std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
     return stream;
 }
 
+// The two readers decode the same fields from the same bytes: every record
+// that the strict reader takes, the data name, and the count where the file
+// holds it. A disagreement stops the fuzzer.
+void check_readers_agree(std::FILE *stream) {
+    std::rewind(stream);
+    navlog::exporter::TrackReader strict(stream);
+    if (!strict.read_header())
+        return;
+    std::vector<navlog::TrackPoint> records;
+    navlog::TrackPoint point;
+    while (strict.next(point))
+        records.push_back(point);
+
+    std::rewind(stream);
+    navlog::move_to(stream, 0, navlog::DATA_NAME_OFFSET);
+    auto name = navlog::read_line<navlog::DATA_NAME_LENGTH>(stream);
+    if (std::string_view(name.text) != strict.data_name())
+        __builtin_trap();
+    if (strict.point_count() > 0) {
+        navlog::move_to(stream, 0, navlog::POINT_COUNT_OFFSET);
+        std::uint8_t count[navlog::POINT_COUNT_LENGTH];
+        for (auto &byte : count)
+            byte = navlog::read_byte(stream);
+        if (navlog::decode_point_count(count) != strict.point_count())
+            __builtin_trap();
+    }
+    navlog::move_to(stream, 0, navlog::POINTS_OFFSET);
+    for (const navlog::TrackPoint &expected : records) {
+        navlog::TrackPoint listed = navlog::read_point(stream);
+        if (listed.longitude != expected.longitude || listed.latitude != expected.latitude)
+            __builtin_trap();
+    }
+}
+
 void export_all_formats(std::FILE *stream) {
     using namespace navlog::exporter;
-    for (Format format : {Format::Gpx, Format::Kml, Format::GeoJson, Format::Csv}) {
+    for (const FormatInfo &format : FORMATS) {
         std::rewind(stream);
-        auto writer = make_writer(format, stdout, "navlog-export fuzz");
+        auto writer = format.make(stdout, "navlog-export fuzz");
         export_track(stream, "input.trk", ExportOptions{}, *writer, stdout);
         writer->end();
     }
@@ -64,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (stream == nullptr)
         return 0;
     export_all_formats(stream);
+    check_readers_agree(stream);
 
     std::rewind(stream);
     if (!navlog::has_track_signature(stream)) {

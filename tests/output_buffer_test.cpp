@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "format.hpp"
+#include "output_buffer.hpp"
 
 namespace navlog {
 namespace {
@@ -29,7 +29,7 @@ const long VALUES[] = {0,     1,       9,       10,       99,       100,        
                        9999,  10000,   65535,   582,      16777215, -1,          -42, -1000,
                        99999, INT_MAX, INT_MIN, LONG_MAX, LONG_MIN, LONG_MIN + 1};
 
-template <Format F> void expect_like_snprintf(const char *format) {
+template <FormatString F> void expect_like_snprintf(const char *format) {
     for (long v : VALUES) {
         char expected[64];
         std::snprintf(expected, sizeof expected, format, v);

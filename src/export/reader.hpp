@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "dms.hpp"
 #include "trackfile.hpp"
 
 namespace navlog::exporter {
@@ -27,13 +26,6 @@ std::optional<LocalTime> decode_bcd_time(const std::array<std::uint8_t, DATE_TIM
 // ISO 8601 with the offset from UTC in minutes: 2003-05-18T10:15:30+09:00.
 std::string iso8601(const LocalTime &t, int utc_offset_minutes);
 
-// One record as stored: counts of eighths of an arc-second.
-struct RawPoint {
-    std::uint32_t number;  // 1 for the first record
-    std::uint32_t latitude;
-    std::uint32_t longitude;
-};
-
 class TrackReader {
   public:
     explicit TrackReader(std::FILE *stream) : stream_(stream) {}
@@ -43,8 +35,9 @@ class TrackReader {
     bool read_header();
 
     // The next record that lies wholly inside the file and within the
-    // header's count; false after the last.
-    bool next(RawPoint &point);
+    // header's count; false after the last. records_read() is then its
+    // number, from 1.
+    bool next(TrackPoint &point);
 
     std::uint32_t point_count() const {
         return point_count_;
@@ -75,7 +68,7 @@ class TrackReader {
 // Whether the counts can be a position that a unit recorded: none north of
 // 90 degrees or at 180 degrees east or beyond, and not 0 and 0, which is a
 // record without a fix rather than a point in the Gulf of Guinea.
-inline bool is_position(const RawPoint &p) {
+inline bool is_position(const TrackPoint &p) {
     return p.latitude <= 90 * UNITS_PER_DEGREE && p.longitude < 180 * UNITS_PER_DEGREE &&
            (p.latitude != 0 || p.longitude != 0);
 }

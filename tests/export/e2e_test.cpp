@@ -925,7 +925,10 @@ TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
         GTEST_SKIP() << "NAVLOG_SCHEMA_DIR is not set";
     if (test::run_program("xmllint", dir_, {"--version"}, Stdout::DevNull).status == 127)
         GTEST_SKIP() << "xmllint is not installed";
-    for (auto [format, schema] : {std::pair{"gpx", "gpx11.xsd"}, {"kml", "ogckml22.xsd"}}) {
+    for (const auto &[format_name, schema_name] :
+         {std::pair{"gpx", "gpx11.xsd"}, {"kml", "ogckml22.xsd"}}) {
+        const char *format = format_name;
+        const char *schema = schema_name;
         std::vector<std::string> args{"--noout", "--schema", schema_dir + "/" + schema};
         export_random_files(dir_, format, [&](const std::string &doc, std::size_t, int batch) {
             std::string name = std::to_string(batch) + "." + format;

@@ -1,4 +1,4 @@
-#include "export_text.hpp"
+#include "text.hpp"
 
 #include <iconv.h>
 

@@ -8,9 +8,10 @@
 
 namespace navlog::exporter {
 
+// Longitude first, as in a track file's record and in GeoJSON.
 struct Position {
-    double latitude;   // degrees, north positive
     double longitude;  // degrees, east positive
+    double latitude;   // degrees, north positive
 };
 
 Position tokyo_to_wgs84(Position tokyo);

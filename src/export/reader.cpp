@@ -1,4 +1,4 @@
-#include "export_reader.hpp"
+#include "reader.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,14 +6,6 @@
 
 namespace navlog::exporter {
 namespace {
-
-bool is_bcd(std::uint8_t b) {
-    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
-}
-
-int bcd_value(std::uint8_t b) {
-    return (b >> 4) * 10 + (b & 0x0F);
-}
 
 int days_in_month(int year, int month) {
     static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -66,9 +58,8 @@ bool TrackReader::read_header() {
         date_time_.emplace();
         std::memcpy(date_time_->data(), header + DATE_TIME_OFFSET, DATE_TIME_LENGTH);
     }
-    if (whole(POINT_COUNT_OFFSET, 2))
-        point_count_ = static_cast<std::uint32_t>(header[POINT_COUNT_OFFSET]) << 8 |
-                       header[POINT_COUNT_OFFSET + 1];
+    if (whole(POINT_COUNT_OFFSET, POINT_COUNT_LENGTH))
+        point_count_ = decode_point_count(header + POINT_COUNT_OFFSET);
     if (got > static_cast<std::size_t>(DATA_NAME_OFFSET)) {
         std::size_t n = std::min(DATA_NAME_LENGTH, got - DATA_NAME_OFFSET);
         data_name_ = data_name_of(
@@ -77,7 +68,7 @@ bool TrackReader::read_header() {
     return true;
 }
 
-bool TrackReader::next(RawPoint &point) {
+bool TrackReader::next(TrackPoint &point) {
     if (records_read_ >= point_count_)
         return false;
     std::uint8_t record[POINT_RECORD_SIZE];
@@ -88,11 +79,7 @@ bool TrackReader::next(RawPoint &point) {
         return false;
     }
     ++records_read_;
-    auto be24 = [&](int at) {
-        return static_cast<std::uint32_t>(record[at]) << 16 |
-               static_cast<std::uint32_t>(record[at + 1]) << 8 | record[at + 2];
-    };
-    point = RawPoint{records_read_, be24(4), be24(0)};
+    point = decode_point(record);
     return true;
 }
 

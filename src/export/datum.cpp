@@ -52,7 +52,7 @@ Position to_geodetic(Cartesian c, const Ellipsoid &e) {
                                                            : c.z / sin_phi - n * (1 - e.e2());
         phi = std::atan2(c.z, p * (1 - e.e2() * n / (n + h)));
     }
-    return {phi / RADIANS, std::atan2(c.y, c.x) / RADIANS};
+    return {.longitude = std::atan2(c.y, c.x) / RADIANS, .latitude = phi / RADIANS};
 }
 
 }  // namespace

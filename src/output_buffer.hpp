@@ -20,9 +20,9 @@
 namespace navlog {
 
 // A format string as a template argument.
-template <std::size_t N> struct Format {
+template <std::size_t N> struct FormatString {
     char text[N];
-    consteval Format(const char (&s)[N]) {
+    consteval FormatString(const char (&s)[N]) {
         for (std::size_t i = 0; i < N; ++i)
             text[i] = s[i];
     }
@@ -67,7 +67,7 @@ template <std::size_t N> struct Parsed {
     std::size_t longest = 0;  // the most bytes the format can give
 };
 
-template <Format F> consteval auto parse() {
+template <FormatString F> consteval auto parse() {
     constexpr std::size_t N = sizeof F.text;
     Parsed<N> p;
     std::size_t out = 0;
@@ -103,7 +103,7 @@ template <Format F> consteval auto parse() {
     return p;
 }
 
-template <Format F> inline constexpr auto parsed = parse<F>();
+template <FormatString F> inline constexpr auto parsed = parse<F>();
 
 }  // namespace format_detail
 
@@ -117,7 +117,7 @@ template <std::size_t Capacity> class OutputBuffer {
     OutputBuffer &operator=(const OutputBuffer &) = delete;
 
     // Appends F with its conversions filled from values in order.
-    template <Format F, typename... Values> OutputBuffer &format(Values... values) {
+    template <FormatString F, typename... Values> OutputBuffer &format(Values... values) {
         constexpr const auto &p = format_detail::parsed<F>;
         static_assert(p.count == sizeof...(Values), "one value per conversion");
         static_assert(p.longest <= Capacity, "the buffer holds the longest text");
@@ -141,7 +141,7 @@ template <std::size_t Capacity> class OutputBuffer {
     // The fixed run before conversion I, then the conversion; the last
     // piece is the run after the last conversion. Room was made for the
     // longest text before any of these.
-    template <Format F, std::size_t I> void piece(long value) {
+    template <FormatString F, std::size_t I> void piece(long value) {
         constexpr const auto &p = format_detail::parsed<F>;
         constexpr format_detail::Conversion c = p.conversions[I];
         std::memcpy(text_ + length_, p.literal + c.literal_begin, c.literal_length);

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "export.hpp"
-#include "export_messages.hpp"
-#include "export_output.hpp"
-#include "export_text.hpp"
+#include "messages.hpp"
+#include "output.hpp"
+#include "text.hpp"
+#include "track.hpp"
 
 namespace {
 
@@ -26,12 +26,14 @@ using namespace navlog::exporter;
 
 constexpr char VERSION[] = NAVLOG_VERSION;
 
-constexpr char HELP[] =
+constexpr char HELP_HEAD[] =
     "Usage: navlog-export [OPTIONS] FILE...\n"
     "Writes the journeys recorded in car-navigation track files as one map\n"
     "document, one track for each FILE (\"-\" reads standard input).\n"
     "\n"
-    "  -f, --format FMT        gpx (the default), kml, geojson or csv\n"
+    "  -f, --format FMT        the document's format, one of:\n";
+constexpr char HELP_FORMAT_ROW[] = "                            %-8s %s%s\n";
+constexpr char HELP_TAIL[] =
     "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
@@ -48,18 +50,12 @@ constexpr char HELP[] =
     "output the tracks that could be read are written all the same; a file given\n"
     "to -o is then left as it was.\n";
 
-bool parse_format(std::string_view s, Format &format) {
-    if (s == "gpx")
-        format = Format::Gpx;
-    else if (s == "kml")
-        format = Format::Kml;
-    else if (s == "geojson")
-        format = Format::GeoJson;
-    else if (s == "csv")
-        format = Format::Csv;
-    else
-        return false;
-    return true;
+void print_help() {
+    std::fputs(HELP_HEAD, stdout);
+    for (const FormatInfo &f : FORMATS)
+        std::printf(HELP_FORMAT_ROW, std::string(f.name).c_str(), std::string(f.what).c_str(),
+                    &f == FORMATS ? " (the default)" : "");
+    std::fputs(HELP_TAIL, stdout);
 }
 
 // An ISO 8601 offset, Z, ±HH, ±HHMM or ±HH:MM, from -12:00 to +14:00 as the
@@ -128,7 +124,7 @@ std::string shown(const char *value) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
-    Format format = Format::Gpx;
+    const FormatInfo *format = FORMATS;
     ExportOptions options;
     const char *output = nullptr;
 
@@ -146,9 +142,10 @@ int main(int argc, char *argv[]) {
     while ((c = getopt_long(argc, argv, ":f:d:z:o:hV", LONG_OPTIONS, nullptr)) != -1) {
         switch (c) {
         case 'f':
-            if (!parse_format(optarg, format))
-                usage_error("unknown format '%s' (gpx, kml, geojson or csv)",
-                            shown(optarg).c_str());
+            format = find_format(optarg);
+            if (format == nullptr)
+                usage_error("unknown format '%s' (%s)", shown(optarg).c_str(),
+                            format_names().c_str());
             break;
         case 'd':
             if (std::strcmp(optarg, "tokyo") == 0)
@@ -167,7 +164,7 @@ int main(int argc, char *argv[]) {
             output = std::strcmp(optarg, "-") == 0 ? nullptr : optarg;
             break;
         case 'h':
-            std::fputs(HELP, stdout);
+            print_help();
             return flushed_cleanly(stdout) ? 0 : 1;
         case 'V':
             std::printf("%s %s\n", PROGRAM, VERSION);
@@ -208,7 +205,7 @@ int main(int argc, char *argv[]) {
 
     int status = 0;
     {
-        auto writer = make_writer(format, out, std::string(PROGRAM) + " " + VERSION);
+        auto writer = format->make(out, std::string(PROGRAM) + " " + VERSION);
         for (int i = optind; i < argc; ++i)
             if (!export_named(argv[i], options, *writer))
                 status = 1;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "export_formats.hpp"
+#include "document.hpp"
+#include "trackfile.hpp"
 
 namespace navlog::exporter {
 
@@ -20,7 +21,7 @@ struct ExportOptions {
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics);
 
-// The position of a record's counts, on WGS 84 when the datum asks for it.
-Position position_of(std::uint32_t latitude, std::uint32_t longitude, bool tokyo_datum);
+// The position of a record, on WGS 84 when the datum asks for it.
+Position position_of(const TrackPoint &point, bool tokyo_datum);
 
 }  // namespace navlog::exporter

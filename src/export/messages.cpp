@@ -1,4 +1,4 @@
-#include "export_messages.hpp"
+#include "messages.hpp"
 
 #include <cstdarg>
 #include <cstdlib>

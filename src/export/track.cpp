@@ -1,17 +1,17 @@
-#include "export.hpp"
+#include "track.hpp"
 
 #include <cstring>
 #include <string>
 
-#include "export_messages.hpp"
-#include "export_reader.hpp"
-#include "export_text.hpp"
+#include "messages.hpp"
+#include "reader.hpp"
+#include "text.hpp"
 
 namespace navlog::exporter {
 
-Position position_of(std::uint32_t latitude, std::uint32_t longitude, bool tokyo_datum) {
-    Position p{static_cast<double>(latitude) / UNITS_PER_DEGREE,
-               static_cast<double>(longitude) / UNITS_PER_DEGREE};
+Position position_of(const TrackPoint &point, bool tokyo_datum) {
+    Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
+               .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
     if (tokyo_datum) {
         p = tokyo_to_wgs84(p);
         // The shift can carry a longitude just short of 180 degrees past it.
@@ -52,13 +52,13 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
 
     writer.begin_track(track);
     std::uint32_t left_out = 0;
-    RawPoint raw;
-    while (reader.next(raw)) {
-        if (!is_position(raw)) {
+    TrackPoint point;
+    while (reader.next(point)) {
+        if (!is_position(point)) {
             ++left_out;
             continue;
         }
-        writer.point(raw.number, position_of(raw.latitude, raw.longitude, options.tokyo_datum));
+        writer.point(reader.records_read(), position_of(point, options.tokyo_datum));
     }
     writer.end_track();
 

@@ -1,0 +1,39 @@
+// CSV (RFC 4180): one record for each point.
+
+#include <cstdio>
+
+#include "document.hpp"
+#include "text.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+// RFC 4180 ends every record, the header's too, with CR LF.
+class CsvWriter final : public DocumentWriter {
+  public:
+    explicit CsvWriter(std::FILE *out) : out_(out) {
+        std::fputs("file,point,latitude,longitude\r\n", out_);
+    }
+    void begin_track(const TrackInfo &t) override {
+        file_ = csv_field(t.source);
+    }
+    void point(std::uint32_t number, Position p) override {
+        std::fprintf(out_, "%s,%u,%s,%s\r\n", file_.c_str(), static_cast<unsigned>(number),
+                     coordinate(p.latitude).c_str(), coordinate(p.longitude).c_str());
+    }
+    void end_track() override {}
+    void end() override {}
+
+  private:
+    std::FILE *out_;
+    std::string file_;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, std::string_view creator) {
+    (void)creator;
+    return std::make_unique<CsvWriter>(out);
+}
+
+}  // namespace navlog::exporter

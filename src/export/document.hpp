@@ -1,0 +1,96 @@
+// The documents navlog-export writes: GPX 1.1, KML 2.2, GeoJSON (RFC 7946)
+// and CSV (RFC 4180), one format to a file (gpx.cpp, kml.cpp, ...). Each is
+// written as the points arrive, never gathered: a writer holds at most the
+// first point of a track, to choose its geometry.
+//
+// To add a format:
+//   1. Write its DocumentWriter in a file of its own, with a make_NAME_writer
+//      that begins the document; declare that below.
+//   2. Add its row to FORMATS: the option value, what it is, the maker. The
+//      option parser, --help and the messages follow the table.
+//   3. Add the file to export/CMakeLists.txt; in tests/export/e2e_test.cpp
+//      add rows for its bytes and a check by a real reader of the format.
+//   4. Describe it in man/navlog-export.1.in and the README.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "datum.hpp"
+
+namespace navlog::exporter {
+
+// What a document says of one track file besides its points.
+struct TrackInfo {
+    std::string name;                     // UTF-8, never empty
+    std::optional<std::string> recorded;  // ISO 8601 with its offset
+    std::string source;                   // the file's name as given, as UTF-8
+};
+
+class DocumentWriter {
+  public:
+    virtual ~DocumentWriter() = default;
+    virtual void begin_track(const TrackInfo &track) = 0;
+    // number: the record's place in its file, from 1.
+    virtual void point(std::uint32_t number, Position wgs84) = 0;
+    virtual void end_track() = 0;
+    // Closes the document; nothing is written after it.
+    virtual void end() = 0;
+};
+
+// Each begins its document on the stream at once.
+using MakeWriter = std::unique_ptr<DocumentWriter> (*)(std::FILE *out, std::string_view creator);
+std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, std::string_view creator);
+std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, std::string_view creator);
+std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, std::string_view creator);
+std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, std::string_view creator);
+
+struct FormatInfo {
+    std::string_view name;  // the value of -f
+    std::string_view what;  // for --help
+    MakeWriter make;
+};
+
+// The formats, the default first.
+inline constexpr FormatInfo FORMATS[] = {
+    {"gpx", "GPX 1.1, for GPS programs", make_gpx_writer},
+    {"kml", "KML 2.2, for Google Earth", make_kml_writer},
+    {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer},
+    {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
+};
+
+// The format of that name, or nullptr.
+const FormatInfo *find_format(std::string_view name);
+// "gpx, kml, geojson or csv", for messages.
+std::string format_names();
+
+// KML and GeoJSON give a track of two or more points a line, one of a single
+// point a point, and one without points no geometry: the first point waits
+// until the second shows which.
+class GeometryChooser {
+  protected:
+    // Returns true for the point that opens a line, after which the caller
+    // writes the waiting first point and then this one.
+    bool hold(Position p) {
+        ++points_;
+        if (points_ == 1) {
+            first_ = p;
+            return false;
+        }
+        return points_ == 2;
+    }
+    void reset() {
+        points_ = 0;
+    }
+    std::uint32_t points_ = 0;
+    Position first_{};
+};
+
+// A coordinate with 7 decimals, never "-0.0000000".
+std::string coordinate(double degrees);
+
+}  // namespace navlog::exporter

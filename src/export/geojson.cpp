@@ -1,0 +1,74 @@
+// GeoJSON (RFC 7946): one Feature for each track file.
+
+#include <cstdio>
+
+#include "document.hpp"
+#include "text.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
+  public:
+    explicit GeoJsonWriter(std::FILE *out) : out_(out) {
+        std::fputs("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [", out_);
+    }
+    void begin_track(const TrackInfo &t) override {
+        reset();
+        track_ = t;
+        std::fprintf(out_, "%s\n    {\n      \"type\": \"Feature\",\n      \"geometry\": ",
+                     tracks_++ > 0 ? "," : "");
+    }
+    void point(std::uint32_t, Position p) override {
+        if (hold(p)) {
+            std::fputs("{\n        \"type\": \"LineString\",\n        \"coordinates\": [\n", out_);
+            pair(first_, "          ");
+        }
+        if (points_ >= 2) {
+            std::fputs(",\n", out_);
+            pair(p, "          ");
+        }
+    }
+    void end_track() override {
+        if (points_ == 0) {
+            std::fputs("null", out_);
+        } else if (points_ == 1) {
+            std::fputs("{\n        \"type\": \"Point\",\n        \"coordinates\": ", out_);
+            pair(first_, "");
+            std::fputs("\n      }", out_);
+        } else {
+            std::fputs("\n        ]\n      }", out_);
+        }
+        std::fprintf(out_,
+                     ",\n      \"properties\": {\n"
+                     "        \"name\": %s,\n"
+                     "        \"recorded\": %s,\n"
+                     "        \"points\": %u,\n"
+                     "        \"source\": %s\n"
+                     "      }\n    }",
+                     json_string(track_.name).c_str(),
+                     track_.recorded ? json_string(*track_.recorded).c_str() : "null",
+                     static_cast<unsigned>(points_), json_string(track_.source).c_str());
+    }
+    void end() override {
+        std::fputs(tracks_ > 0 ? "\n  ]\n}\n" : "]\n}\n", out_);
+    }
+
+  private:
+    void pair(Position p, const char *indent) {
+        std::fprintf(out_, "%s[%s, %s]", indent, coordinate(p.longitude).c_str(),
+                     coordinate(p.latitude).c_str());
+    }
+    std::FILE *out_;
+    TrackInfo track_;  // for the properties, which follow the geometry
+    int tracks_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, std::string_view creator) {
+    (void)creator;
+    return std::make_unique<GeoJsonWriter>(out);
+}
+
+}  // namespace navlog::exporter

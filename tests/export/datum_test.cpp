@@ -1,0 +1,66 @@
+// The shift from the Tokyo datum to WGS 84, against PROJ's figures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "datum.hpp"
+#include "track.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+// Computed once with PROJ: counts of eighths of an arc-second on the Tokyo
+// datum, divided by 28800 and printed with 12 decimals, through
+// `cs2cs -f %.10f EPSG:4301 EPSG:4326`, which uses EPSG:15484 for all of
+// these but Fukuoka. There cs2cs takes EPSG:1305, South Korea's shift, as
+// the point lies in the box around Korea's area of use; Fukuoka's row is
+// `cct -d 10 EPSG:15484`, the shift for Japan, which gives every other row
+// too.
+struct DatumCase {
+    const char *place;
+    std::uint32_t latitude;   // Tokyo datum, counts
+    std::uint32_t longitude;  // Tokyo datum, counts
+    double wgs84_latitude;
+    double wgs84_longitude;
+};
+
+const DatumCase DATUM_CASES[] = {
+    {"Tokyo", 1027475, 4025379, 35.6794548018, 139.7668701423},
+    {"Sapporo", 1240249, 4070791, 43.0666231200, 141.3431683324},
+    {"Wakkanai", 1307961, 4080185, 45.4174565146, 141.6691655600},
+    {"Fukuoka", 967398, 3755569, 33.5934705624, 130.3993600650},
+    {"Naha", 754917, 3677210, 26.2164235369, 127.6789590862},
+    {"Kagoshima", 909982, 3760044, 31.6000879458, 130.5547795382},
+    {"Niigata", 1091987, 4004248, 37.9191788727, 139.0331235754},
+    {"Ishigaki", 701130, 3575727, 24.3489707056, 124.1555743601},
+    {"Minamitorishima", 699457, 4434644, 24.2914356682, 153.9768361786},
+    {"0 N 0 E", 0, 0, 0.0061551586, 0.0045581192},
+    {"0 N 179.99 E", 0, 5183712, 0.0061548740, 179.9854423198},
+    {"89.99 N", 2591712, 4003200, 89.9857979018, 128.5823713348},
+};
+
+TEST(TokyoToWgs84, AgreesWithProjWithinATenMillionthOfADegree) {
+    for (const DatumCase &c : DATUM_CASES) {
+        Position p = position_of({.longitude = c.longitude, .latitude = c.latitude}, true);
+        EXPECT_NEAR(p.latitude, c.wgs84_latitude, 1e-7) << c.place;
+        EXPECT_NEAR(p.longitude, c.wgs84_longitude, 1e-7) << c.place;
+    }
+}
+
+TEST(TokyoToWgs84, TakesWgs84PositionsAsTheyAre) {
+    Position p = position_of({.longitude = 4025379, .latitude = 1027475}, false);
+    EXPECT_DOUBLE_EQ(p.latitude, 1027475 / 28800.0);
+    EXPECT_DOUBLE_EQ(p.longitude, 4025379 / 28800.0);
+}
+
+// Just short of 180 degrees east, the shift carries a position past it; it
+// comes back as a longitude west of Greenwich.
+TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
+    Position p = position_of({.longitude = 180 * 28800 - 1, .latitude = 0}, true);
+    EXPECT_LT(p.longitude, 180);
+    EXPECT_GE(p.longitude, -180);
+}
+
+}  // namespace
+}  // namespace navlog::exporter

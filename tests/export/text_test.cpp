@@ -1,0 +1,80 @@
+// The texts of navlog-export: data names, cleaned names and each format's
+// escapes.
+
+#include <gtest/gtest.h>
+
+#include "support.hpp"
+#include "text.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+using test::from_hex;
+
+struct NameCase {
+    const char *what;
+    std::string cp932;
+    const char *utf8;
+};
+
+const NameCase NAME_CASES[] = {
+    {"Japanese text", from_hex("8D 63 8B 8F 88 EA 8E FC"), "皇居一周"},
+    {"ASCII", "SAMPLE", "SAMPLE"},
+    {"0x5C is a backslash in CP932", from_hex("95 5C 5C"), "表\\"},
+    {"half-width katakana", from_hex("B1 B2"), "ｱｲ"},
+    {"a NUL ends the name", std::string("AB\0CD", 5), "AB"},
+    {"control characters are dropped", from_hex("41 0A 0D 1A 09 42 7F"), "AB"},
+    {"spaces are trimmed, full-width ones too", from_hex("20 81 40 41 20 42 81 40 20"), "A B"},
+    {"a byte that begins no character", from_hex("41 80 42"), "A\uFFFDB"},
+    {"a lead byte at the end", from_hex("41 81"), "A\uFFFD"},
+    {"a lead byte before a byte that cannot follow it", from_hex("81 0A 41"), "\uFFFDA"},
+    {"0xFF bytes", from_hex("FF FF"), "\uFFFD\uFFFD"},
+    {"nothing but spaces", from_hex("20 20 81 40"), ""},
+};
+
+TEST(DecodeDataName, DecodesCp932ToCleanUtf8) {
+    for (const NameCase &c : NAME_CASES)
+        EXPECT_EQ(decode_data_name(c.cp932), c.utf8) << c.what;
+}
+
+TEST(CleanUtf8, ReplacesEachByteOfAnInvalidSequence) {
+    EXPECT_EQ(clean_utf8("caf\xC3\xA9.trk"), "café.trk");
+    EXPECT_EQ(clean_utf8("a\xFF"
+                         "b"),
+              "a\uFFFDb");
+    EXPECT_EQ(clean_utf8("\xC0\xAF"), "\uFFFD\uFFFD");            // overlong "/"
+    EXPECT_EQ(clean_utf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+    EXPECT_EQ(clean_utf8("\xE6\x9D"), "\uFFFD\uFFFD");            // cut short
+    EXPECT_EQ(clean_utf8("a\nb\x1B[31m"), "ab[31m");
+}
+
+TEST(FileStem, DropsFolderAndExtension) {
+    EXPECT_EQ(file_stem("dir/sub/drive.trk"), "drive");
+    EXPECT_EQ(file_stem("drive"), "drive");
+    EXPECT_EQ(file_stem("a.b.trk"), "a.b");
+    EXPECT_EQ(file_stem(".hidden"), ".hidden");
+}
+
+TEST(Escapes, EscapeWhatEachFormatNeeds) {
+    EXPECT_EQ(xml_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+    EXPECT_EQ(xml_escape("皇居"), "皇居");
+    EXPECT_EQ(json_string("say \"hi\"\\ \x01"), "\"say \\\"hi\\\"\\\\ \\u0001\"");
+    EXPECT_EQ(json_string("皇居"), "\"皇居\"");
+    EXPECT_EQ(csv_field("plain.trk"), "plain.trk");
+    EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+    EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
+}
+
+// Whatever bytes a text holds, each escape makes it valid for its format.
+TEST(Escapes, MakeAnyBytesValid) {
+    const std::string odd = "a\xEF\xBF\xBE"  // U+FFFE
+                            "b\xEF\xBF\xBF"  // U+FFFF
+                            "\x01\xFF\x0B\tc\xE2\x80\xA8";
+    EXPECT_EQ(xml_escape(odd), "a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\tc\u2028");
+    EXPECT_EQ(json_string(odd), "\"a\uFFFEb\uFFFF\\u0001\uFFFD\\u000b\\u0009c\\u2028\"");
+    EXPECT_EQ(csv_field("a\xFF,b"), "\"a\uFFFD,b\"");
+}
+
+}  // namespace
+}  // namespace navlog::exporter
