@@ -1,55 +1,93 @@
 #!/usr/bin/env bash
-# Whole-process CPU time of navlog against cat copying navlog's own report,
-# on the largest track file and on a typical journey, and navlog's peak
-# resident memory. Needs GNU time (Debian's package time).
+# Whole-process CPU time (user + system) of navlog against cat copying
+# navlog's own report, and of navlog-export against navlog's listing of the
+# same file, in interleaved rounds; then the peak resident memory of both
+# programs for 0 points and for 65535. Each target is checked. Needs GNU
+# time (Debian's package time).
 #
 #   bench/compare.sh [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-rounds=${1:-301}
+rounds=${1:-201}
 
 cmake --workflow --preset bench >/dev/null
 build=$root/build/bench
 navlog=$build/navlog
+export=$build/src/export/navlog-export
 cputime=$build/bench/navlog_cputime
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A track file that counts and stores N points, with coordinates at random.
+# A track file that counts N points and stores RECORDS of them: a drive
+# that wanders from Tokyo station, so that every point is a position.
 make_track() {
-  local n=$1 file=$2
-  {
-    printf 'TRAC1.00\xee\xee\xee\xee\x20\x03\x05\x18\x10\x15\x30'
-    head -c 15 /dev/zero
-    printf "\\x$(printf %02x $((n >> 8)))\\x$(printf %02x $((n & 255)))"
-    head -c 36 /dev/zero
-    printf 'BENCH'
-    head -c 103 /dev/zero
-    head -c $((n * 8)) /dev/urandom
-  } >"$file"
+  perl -e '
+    my ($n, $records) = @ARGV;
+    my $out = "TRAC1.00" . ("\xee" x 4) . "\x20\x03\x05\x18\x10\x15\x30" . ("\0" x 15)
+      . pack("n", $n) . ("\0" x 36) . "BENCH" . ("\0" x 67);
+    srand(1);
+    my ($lat, $lon) = (1027530, 4025290);
+    for (1 .. $records) {
+      $lat += int(rand(201)) - 100;
+      $lon += int(rand(201)) - 100;
+      $out .= substr(pack("N", $lon), 1) . "\0" . substr(pack("N", $lat), 1) . "\0";
+    }
+    print $out;' "$1" "$2" >"$3"
 }
 
-echo "cores: $(nproc); rounds: $rounds, alternating navlog and cat"
-for n in 65535 500; do
-  make_track "$n" "$work/t$n.trk"
-  "$navlog" /# "$work/t$n.trk" >"$work/report$n"
-  read -r t_navlog t_cat < <("$cputime" "$rounds" "$work/out" \
-    -- "$navlog" /# "$work/t$n.trk" -- cat "$work/report$n")
-  awk -v n="$n" -v a="$t_navlog" -v b="$t_cat" -v size="$(stat -c %s "$work/report$n")" \
-    'BEGIN { printf "%5d points (%d-byte report): navlog %d us, cat %d us, ratio %.2f\n", n, size, a, b, a / b }'
+failed=0
+# compare WHAT TARGET A... -- B...: one row of the table.
+compare() {
+  local what=$1 target=$2
+  shift 2
+  read -r t_a t_b ratio least most < <("$cputime" "$rounds" "$work/out" "--" "$@")
+  local verdict
+  verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t ? "met" : "NOT met") }')
+  [ "$verdict" = met ] || failed=1
+  printf '| %-44s | %7d | %7d | %5.2f | %5.2f | %5.2f | <= %-4s %-7s |\n' \
+    "$what" "$t_a" "$t_b" "$ratio" "$least" "$most" "$target" "$verdict"
+}
+
+make_track 65535 65535 "$work/full.trk"
+make_track 65535 0 "$work/header-only.trk"
+make_track 500 500 "$work/short.trk"
+make_track 0 0 "$work/empty.trk"
+for f in full header-only short; do
+  "$navlog" /# "$work/$f.trk" >"$work/$f.report"
 done
 
-# GNU time reports the peak of the process it starts itself, so it runs
-# navlog directly; the median of 21 runs evens out where the loader puts
-# things.
+echo "cores: $(nproc); $rounds interleaved rounds; CPU time in microseconds, median"
+echo "| work                                         |       A |       B | ratio |   min |   max | target          |"
+echo "|---|---|---|---|---|---|---|"
+compare "navlog, 65535 points (A) / cat (B)" 1.3 \
+  "$navlog" /# "$work/full.trk" -- cat "$work/full.report"
+compare "navlog, header only, 65535 counted / cat" 1.3 \
+  "$navlog" /# "$work/header-only.trk" -- cat "$work/header-only.report"
+compare "navlog, 500 points / cat" 0.8 \
+  "$navlog" /# "$work/short.trk" -- cat "$work/short.report"
+for format in gpx kml geojson csv; do
+  compare "navlog-export -f $format, 65535 points / navlog" 3 \
+    "$export" -f "$format" "$work/full.trk" -- "$navlog" /# "$work/full.trk"
+done
+
+# GNU time reports the peak of the process it starts itself; the median of
+# 21 runs evens out where the loader puts things.
 peak_rss() {
   for _ in $(seq 21); do
-    /usr/bin/time -f %M "$navlog" /# "$1" 2>&1 >"$work/out"
+    /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/out" 2>/dev/null
+    cat "$work/rss"
   done | sort -n | sed -n 11p
 }
-make_track 0 "$work/t0.trk"
-rss0=$(peak_rss "$work/t0.trk")
-rss65535=$(peak_rss "$work/t65535.trk")
-echo "peak resident memory (median): ${rss0} KiB for 0 points, ${rss65535} KiB for 65535" \
-  "points, $((rss65535 - rss0)) KiB more"
+for program in navlog navlog-export; do
+  if [ "$program" = navlog ]; then cmd=("$navlog" /#); else cmd=("$export"); fi
+  rss0=$(peak_rss "${cmd[@]}" "$work/empty.trk")
+  rss1=$(peak_rss "${cmd[@]}" "$work/full.trk")
+  more=$((rss1 - rss0))
+  verdict=met
+  [ "$more" -le 256 ] || { verdict="NOT met"; failed=1; }
+  echo "$program peak resident memory: $rss0 KiB for 0 points, $rss1 KiB for 65535," \
+    "$more KiB apart (target <= 256): $verdict"
+done
+if [ "$failed" = 0 ]; then echo "every target met"; else echo "some target NOT met"; fi
+exit "$failed"

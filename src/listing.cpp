@@ -1,21 +1,119 @@
 #include "listing.hpp"
 
+#include <array>
+#include <cstring>
+
 #include "dms.hpp"
 #include "output_buffer.hpp"
 
 namespace navlog {
+namespace {
+
+// A point line is mostly fixed text. Its numbers are copied from small
+// tables made while compiling, from to_dms itself: a count's degrees, its
+// minutes, and its seconds with their tenths (the counts within a minute)
+// each come from one entry, already laid out as the formats lay them out.
+
+constexpr std::uint32_t LARGEST_COUNT = 0xFFFFFF;
+constexpr std::uint32_t MOST_DEGREES = LARGEST_COUNT / UNITS_PER_DEGREE;  // 582
+
+// Right-aligned in a field of 3, as "%3ld" prints 0 to 999.
+constexpr void put3(char *to, std::int32_t value) {
+    to[0] = value >= 100 ? static_cast<char>('0' + value / 100) : ' ';
+    to[1] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : ' ';
+    to[2] = static_cast<char>('0' + value % 10);
+}
+
+// "ddd," for every whole number of degrees a count can hold.
+constexpr auto DEGREE_TEXT = [] {
+    std::array<std::array<char, 4>, MOST_DEGREES + 1> table{};
+    for (std::uint32_t d = 0; d <= MOST_DEGREES; ++d) {
+        put3(table[d].data(), to_dms(d * UNITS_PER_DEGREE).degrees);
+        table[d][3] = ',';
+    }
+    return table;
+}();
+
+// "mmm," for the minutes of every count within a degree, by the minute.
+constexpr auto MINUTE_TEXT = [] {
+    std::array<std::array<char, 4>, UNITS_PER_DEGREE / UNITS_PER_MINUTE> table{};
+    for (std::uint32_t m = 0; m < table.size(); ++m) {
+        put3(table[m].data(), to_dms(m * UNITS_PER_MINUTE).minutes);
+        table[m][3] = ',';
+    }
+    return table;
+}();
+
+// "sss.t" and three blanks for every count within a minute; the blanks let
+// each entry go as one 8-byte copy, and the text after it overwrites them.
+constexpr auto SECOND_TEXT = [] {
+    std::array<std::array<char, 8>, UNITS_PER_MINUTE> table{};
+    for (std::uint32_t s = 0; s < UNITS_PER_MINUTE; ++s) {
+        DmsAngle a = to_dms(s);
+        put3(table[s].data(), a.seconds);
+        table[s][3] = '.';
+        table[s][4] = static_cast<char>('0' + a.tenths);
+        table[s][5] = table[s][6] = table[s][7] = ' ';
+    }
+    return table;
+}();
+
+// The four fields of "%3ld,%3ld,%3ld.%1ld": 13 bytes, and 3 blanks after.
+char *coordinate_text(char *to, std::uint32_t count) {
+    std::uint32_t within_degree = count % UNITS_PER_DEGREE;
+    std::memcpy(to, DEGREE_TEXT[count / UNITS_PER_DEGREE].data(), 4);
+    std::memcpy(to + 4, MINUTE_TEXT[within_degree / UNITS_PER_MINUTE].data(), 4);
+    std::memcpy(to + 8, SECOND_TEXT[within_degree % UNITS_PER_MINUTE].data(), 8);
+    return to + 13;
+}
+
+constexpr TrackPoint BEYOND_THE_END{.longitude = LARGEST_COUNT, .latitude = LARGEST_COUNT};
+
+}  // namespace
+
+void PointNumber::advance() {
+    // Counts on in the text itself: the last digit goes up, and a 9 turns
+    // to 0 and carries, as far as a blank, which becomes 1.
+    for (std::size_t i = sizeof text_ - 1;; --i) {
+        if (text_[i] == ' ') {
+            text_[i] = '1';
+            break;
+        }
+        if (text_[i] != '9') {
+            ++text_[i];
+            break;
+        }
+        text_[i] = '0';
+        if (i == 0)
+            break;
+    }
+    width_ = text_[0] == ' ' ? 4 : 5;
+}
+
+char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
+    *to++ = '[';
+    to = number.put(to);
+    std::memcpy(to, "]   N ", 6);
+    to = coordinate_text(to + 6, point.latitude);
+    std::memcpy(to, "     E ", 7);
+    to = coordinate_text(to + 7, point.longitude);
+    *to++ = '\n';
+    return to;
+}
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
-    OutputBuffer<16384> out(stdout);
+    OutputBuffer<65536> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
-    for (std::uint32_t number = 1; number < header.point_count + 1; ++number) {
-        out.format<"[%4ld]   ">(number);
-        TrackPoint point = read_point(stream);
-        DmsAngle lat = to_dms(point.latitude);
-        out.format<"N %3ld,%3ld,%3ld.%1ld">(lat.degrees, lat.minutes, lat.seconds, lat.tenths);
-        DmsAngle lon = to_dms(point.longitude);
-        out.format<"     E %3ld,%3ld,%3ld.%1ld\n">(lon.degrees, lon.minutes, lon.seconds,
-                                                   lon.tenths);
+    bool ended = false;
+    PointNumber number;
+    // A local count: the text written may alias the header, so the loop
+    // would read it again after every line.
+    const std::uint32_t count = header.point_count;
+    for (std::uint32_t n = 1; n < count + 1; ++n, number.advance()) {
+        // Once a read has met the end of the file, every byte after it
+        // reads as 0xFF: the stream need not be asked again.
+        TrackPoint point = ended ? BEYOND_THE_END : read_point(stream, ended);
+        out.commit(point_line(out.reserve(POINT_LINE_ROOM), number, point));
     }
     out.flush();
     std::fclose(stream);

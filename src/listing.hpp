@@ -1,11 +1,47 @@
 // The point listing: one line per counted record, latitude first.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "trackfile.hpp"
 
 namespace navlog {
+
+// Each point line is what these three formats print, in this order: the
+// point's number, then the degrees, minutes, seconds and tenths of its
+// latitude, then those of its longitude, each from to_dms.
+inline constexpr char NUMBER_TEXT[] = "[%4ld]   ";
+inline constexpr char LATITUDE_TEXT[] = "N %3ld,%3ld,%3ld.%1ld";
+inline constexpr char LONGITUDE_TEXT[] = "     E %3ld,%3ld,%3ld.%1ld\n";
+
+// The most bytes that point_line writes from where it starts, the line
+// itself being 45 or 46 bytes long.
+inline constexpr std::size_t POINT_LINE_ROOM = 48;
+
+// The point number as "%4ld" prints it, from 1 up to 99999, kept as text
+// and counted on in place, which costs less than forming it anew.
+class PointNumber {
+  public:
+    void advance();
+    char *put(char *to) const {
+        if (width_ == 4)
+            std::memcpy(to, text_ + 1, 4);
+        else
+            std::memcpy(to, text_, 5);
+        return to + width_;
+    }
+
+  private:
+    char text_[5] = {' ', ' ', ' ', ' ', '1'};
+    std::size_t width_ = 4;
+};
+
+// Writes the point line of the given number and record at to, and returns
+// where it ends.
+char *point_line(char *to, const PointNumber &number, const TrackPoint &point);
 
 // Lists records 1 to header.point_count from the start of the records,
 // whatever the file holds, and closes the stream.

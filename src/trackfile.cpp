@@ -7,13 +7,6 @@
 
 namespace navlog {
 
-TrackPoint read_point(std::FILE *stream) {
-    std::uint8_t record[POINT_RECORD_SIZE];
-    for (auto &byte : record)
-        byte = read_byte(stream);
-    return decode_point(record);
-}
-
 void move_to(std::FILE *stream, long from, long to) {
     if (std::fseek(stream, to, SEEK_SET) == 0)
         return;

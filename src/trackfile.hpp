@@ -123,16 +123,43 @@ template <std::size_t N> struct TextLine {
     }
 };
 
-// The next byte, or 0xFF where the file has ended or cannot be read. The run
-// has one thread, so the stream needs no lock where the C library offers a
-// read without one; each byte of up to half a megabyte passes here.
-inline std::uint8_t read_byte(std::FILE *stream) {
+// The next byte as getc gives it, EOF where the file has ended or cannot be
+// read. The run has one thread, so the stream needs no lock where the C
+// library offers a read without one; each byte of up to half a megabyte
+// passes here.
+inline int next_byte(std::FILE *stream) {
 #if defined(_POSIX_C_SOURCE) || defined(__unix__)
-    int c = getc_unlocked(stream);
+    return getc_unlocked(stream);
 #else
-    int c = std::getc(stream);
+    return std::getc(stream);
 #endif
+}
+
+// What a byte read as: 0xFF for the end of the file.
+inline std::uint8_t byte_or_ff(int c) {
     return c == EOF ? 0xFF : static_cast<std::uint8_t>(c);
+}
+
+// The next byte, or 0xFF where the file has ended or cannot be read.
+inline std::uint8_t read_byte(std::FILE *stream) {
+    return byte_or_ff(next_byte(stream));
+}
+
+// The next record; bytes beyond the end of the file count as 0xFF. ended is
+// set once a byte has met the end of the file or could not be read: every
+// read after it gives 0xFF as well.
+inline TrackPoint read_point(std::FILE *stream, bool &ended) {
+    std::uint8_t record[POINT_RECORD_SIZE];
+    for (auto &byte : record) {
+        int c = next_byte(stream);
+        ended |= c == EOF;
+        byte = byte_or_ff(c);
+    }
+    return decode_point(record);
+}
+inline TrackPoint read_point(std::FILE *stream) {
+    bool ended = false;
+    return read_point(stream, ended);
 }
 
 // Reads up to N bytes, stopping after a line feed and at the end of the file.
@@ -160,9 +187,6 @@ inline std::string_view data_name_of(std::string_view stored) {
         stored = stored.substr(0, line_feed + 1);
     return stored.substr(0, stored.find('\0'));
 }
-
-// The next record; bytes beyond the end of the file count as 0xFF.
-TrackPoint read_point(std::FILE *stream);
 
 // Moves forward to the absolute offset `to` from `from`, where the stream
 // stands; one at or beyond the end of the file is no error, the reads there

@@ -11,21 +11,30 @@ namespace {
 // RFC 4180 ends every record, the header's too, with CR LF.
 class CsvWriter final : public DocumentWriter {
   public:
-    explicit CsvWriter(std::FILE *out) : out_(out) {
+    explicit CsvWriter(std::FILE *out) : out_(out), points_(out) {
         std::fputs("file,point,latitude,longitude\r\n", out_);
     }
     void begin_track(const TrackInfo &t) override {
         file_ = csv_field(t.source);
     }
     void point(std::uint32_t number, Position p) override {
-        std::fprintf(out_, "%s,%u,%s,%s\r\n", file_.c_str(), static_cast<unsigned>(number),
-                     coordinate(p.latitude).c_str(), coordinate(p.longitude).c_str());
+        points_.text(file_)
+            .text(",")
+            .number(number)
+            .text(",")
+            .coordinate(p.latitude)
+            .text(",")
+            .coordinate(p.longitude)
+            .text("\r\n");
     }
-    void end_track() override {}
+    void end_track() override {
+        points_.flush();
+    }
     void end() override {}
 
   private:
     std::FILE *out_;
+    PointText points_;
     std::string file_;
 };
 

@@ -1,6 +1,8 @@
 #include "datum.hpp"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace navlog::exporter {
 namespace {
@@ -29,21 +31,14 @@ struct Cartesian {
     double x, y, z;
 };
 
-Cartesian to_cartesian(Position p, const Ellipsoid &e) {
-    double phi = p.latitude * RADIANS;
-    double lambda = p.longitude * RADIANS;
-    double sin_phi = std::sin(phi);
-    double n = e.a / std::sqrt(1 - e.e2() * sin_phi * sin_phi);
-    return {n * std::cos(phi) * std::cos(lambda), n * std::cos(phi) * std::sin(lambda),
-            n * (1 - e.e2()) * sin_phi};
-}
-
 // Fixed-point iteration on the latitude; it settles to well below a
-// micrometre within a few rounds anywhere near the surface.
+// micrometre within a few rounds anywhere near the surface, and stops once
+// a round no longer moves it.
 Position to_geodetic(Cartesian c, const Ellipsoid &e) {
     double p = std::hypot(c.x, c.y);
     double phi = std::atan2(c.z, p * (1 - e.e2()));
     for (int i = 0; i < 10; ++i) {
+        double previous = phi;
         double sin_phi = std::sin(phi);
         double cos_phi = std::cos(phi);
         double n = e.a / std::sqrt(1 - e.e2() * sin_phi * sin_phi);
@@ -51,18 +46,107 @@ Position to_geodetic(Cartesian c, const Ellipsoid &e) {
         double h = std::fabs(cos_phi) > std::fabs(sin_phi) ? p / cos_phi - n
                                                            : c.z / sin_phi - n * (1 - e.e2());
         phi = std::atan2(c.z, p * (1 - e.e2() * n / (n + h)));
+        if (std::fabs(phi - previous) < 1e-15)
+            break;
     }
     return {.longitude = std::atan2(c.y, c.x) / RADIANS, .latitude = phi / RADIANS};
 }
 
+struct SinCos {
+    double sin, cos;
+};
+
+// The sine and cosine of an angle in degrees: a whole degree's from a
+// table, the rest of a degree by the series of a small angle, whose first
+// terms left out are below 1e-20.
+SinCos sincos_degrees(double degrees) {
+    static const auto WHOLE = [] {
+        std::array<SinCos, 720> table{};
+        for (int k = 0; k < 720; ++k)
+            table[k] = {std::sin((k - 360) * RADIANS), std::cos((k - 360) * RADIANS)};
+        return table;
+    }();
+    double whole = std::floor(degrees);
+    if (!(whole >= -360 && whole < 360))
+        return {std::sin(degrees * RADIANS), std::cos(degrees * RADIANS)};
+    const SinCos &a = WHOLE[static_cast<std::size_t>(whole + 360)];
+    double b = (degrees - whole) * RADIANS;  // exact difference; below a degree
+    double b2 = b * b;
+    double sin_b = b * (1 - b2 * (1.0 / 6) * (1 - b2 * (1.0 / 20) * (1 - b2 * (1.0 / 42))));
+    double cos_b =
+        1 - b2 * 0.5 * (1 - b2 * (1.0 / 12) * (1 - b2 * (1.0 / 30) * (1 - b2 * (1.0 / 56))));
+    return {a.sin * cos_b + a.cos * sin_b, a.cos * cos_b - a.sin * sin_b};
+}
+
+// atan(t) for |t| below 1e-2, by its series: the first term left out is
+// below 1e-24.
+double atan_small(double t) {
+    double t2 = t * t;
+    return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 * (1.0 / 9)))));
+}
+
+// A point further than this from the axis (outside a degree or so of a
+// pole) moves by a small angle, which the series give without atan2.
+constexpr double NEAR_THE_AXIS = 1e5;  // metres
+constexpr double SMALL_ANGLE = 1e-2;   // radians
+
 }  // namespace
 
+// The shift moves a position by a few seconds of arc. Rather than find the
+// new longitude and latitude from nothing, each is found as a small turn
+// from the old one: the same point on the ellipsoid, to well below a
+// micrometre, for a fraction of the cost of atan2 in every round. Near a
+// pole, where the turn need not be small, the general form is used.
 Position tokyo_to_wgs84(Position tokyo) {
-    Cartesian c = to_cartesian(tokyo, BESSEL_1841);
-    c.x += SHIFT_X;
-    c.y += SHIFT_Y;
-    c.z += SHIFT_Z;
-    return to_geodetic(c, WGS_84);
+    double phi = tokyo.latitude * RADIANS;
+    double lambda = tokyo.longitude * RADIANS;
+    auto [sin_phi, cos_phi] = sincos_degrees(tokyo.latitude);
+    auto [sin_lambda, cos_lambda] = sincos_degrees(tokyo.longitude);
+    const Ellipsoid &from = BESSEL_1841;
+    double n = from.a / std::sqrt(1 - from.e2() * sin_phi * sin_phi);
+    Cartesian c{n * cos_phi * cos_lambda + SHIFT_X, n * cos_phi * sin_lambda + SHIFT_Y,
+                n * (1 - from.e2()) * sin_phi + SHIFT_Z};
+
+    // The shifted point in the meridian plane of the old longitude: u along
+    // it, v across it.
+    double u = c.x * cos_lambda + c.y * sin_lambda;
+    double v = c.y * cos_lambda - c.x * sin_lambda;
+    if (u < NEAR_THE_AXIS || std::fabs(v) > SMALL_ANGLE * u)
+        return to_geodetic(c, WGS_84);
+    double p = std::sqrt(u * u + v * v);
+
+    // Newton's method on the latitude, from the old one: a point of the
+    // meridian plane lies on the normal of latitude phi when
+    //   f(phi) = p sin(phi) - z cos(phi) - e2 a sin(phi) cos(phi) / w = 0,
+    // with w = sqrt(1 - e2 sin^2(phi)). Each round turns the sine and cosine
+    // by the small correction, and squares the error: two or three rounds
+    // take it below 1e-15.
+    const Ellipsoid &to = WGS_84;
+    const double e2 = to.e2();
+    double latitude = phi;
+    for (int i = 0; i < 6; ++i) {
+        double w2 = 1 - e2 * sin_phi * sin_phi;
+        double w = std::sqrt(w2);
+        double sc = sin_phi * cos_phi;
+        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc / w;
+        double slope =
+            p * cos_phi + c.z * sin_phi -
+            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc / w2) / w;
+        double delta = -f / slope;
+        if (!(std::fabs(delta) < SMALL_ANGLE))
+            return to_geodetic(c, WGS_84);
+        latitude += delta;
+        double d2 = delta * delta;
+        double sin_delta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
+        double cos_delta = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12));
+        double s = sin_phi * cos_delta + cos_phi * sin_delta;
+        cos_phi = cos_phi * cos_delta - sin_phi * sin_delta;
+        sin_phi = s;
+        // The next correction would be about the square of this one.
+        if (std::fabs(delta) < 1e-9)
+            break;
+    }
+    return {.longitude = (lambda + atan_small(v / u)) / RADIANS, .latitude = latitude / RADIANS};
 }
 
 }  // namespace navlog::exporter

@@ -90,7 +90,34 @@ class GeometryChooser {
     Position first_{};
 };
 
-// A coordinate with 7 decimals, never "-0.0000000".
+// A coordinate as "%.7f" prints it, correctly rounded, but never
+// "-0.0000000"; formed without printf in all but the rarest cases. It
+// takes at most COORDINATE_ROOM bytes, as the degrees of a position do.
+inline constexpr std::size_t COORDINATE_ROOM = 24;
+char *put_coordinate(char *to, double degrees);
 std::string coordinate(double degrees);
+
+// The lines of a document's points, formed without printf and written
+// out in large pieces. A writer appends to it as a point comes, and
+// flushes it before it writes anything else to the stream.
+class PointText {
+  public:
+    explicit PointText(std::FILE *out) : out_(out) {}
+    PointText(const PointText &) = delete;
+    PointText &operator=(const PointText &) = delete;
+
+    PointText &text(std::string_view s);
+    PointText &coordinate(double degrees);
+    PointText &number(std::uint32_t value);
+    void flush();
+
+  private:
+    // Room for a coordinate or a number, which are put in place.
+    char *room(std::size_t n);
+
+    std::FILE *out_;
+    std::size_t length_ = 0;
+    char text_[16384];
+};
 
 }  // namespace navlog::exporter

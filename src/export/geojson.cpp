@@ -10,7 +10,7 @@ namespace {
 
 class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
   public:
-    explicit GeoJsonWriter(std::FILE *out) : out_(out) {
+    explicit GeoJsonWriter(std::FILE *out) : out_(out), points_text_(out) {
         std::fputs("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [", out_);
     }
     void begin_track(const TrackInfo &t) override {
@@ -21,11 +21,11 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
     }
     void point(std::uint32_t, Position p) override {
         if (hold(p)) {
-            std::fputs("{\n        \"type\": \"LineString\",\n        \"coordinates\": [\n", out_);
+            points_text_.text("{\n        \"type\": \"LineString\",\n        \"coordinates\": [\n");
             pair(first_, "          ");
         }
         if (points_ >= 2) {
-            std::fputs(",\n", out_);
+            points_text_.text(",\n");
             pair(p, "          ");
         }
     }
@@ -33,10 +33,11 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
         if (points_ == 0) {
             std::fputs("null", out_);
         } else if (points_ == 1) {
-            std::fputs("{\n        \"type\": \"Point\",\n        \"coordinates\": ", out_);
+            points_text_.text("{\n        \"type\": \"Point\",\n        \"coordinates\": ");
             pair(first_, "");
-            std::fputs("\n      }", out_);
+            points_text_.text("\n      }").flush();
         } else {
+            points_text_.flush();
             std::fputs("\n        ]\n      }", out_);
         }
         std::fprintf(out_,
@@ -56,10 +57,15 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
 
   private:
     void pair(Position p, const char *indent) {
-        std::fprintf(out_, "%s[%s, %s]", indent, coordinate(p.longitude).c_str(),
-                     coordinate(p.latitude).c_str());
+        points_text_.text(indent)
+            .text("[")
+            .coordinate(p.longitude)
+            .text(", ")
+            .coordinate(p.latitude)
+            .text("]");
     }
     std::FILE *out_;
+    PointText points_text_;
     TrackInfo track_;  // for the properties, which follow the geometry
     int tracks_ = 0;
 };

@@ -10,7 +10,7 @@ namespace {
 
 class GpxWriter final : public DocumentWriter {
   public:
-    GpxWriter(std::FILE *out, std::string_view creator) : out_(out) {
+    GpxWriter(std::FILE *out, std::string_view creator) : out_(out), points_(out) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
@@ -24,10 +24,14 @@ class GpxWriter final : public DocumentWriter {
         std::fputs("    <trkseg>\n", out_);
     }
     void point(std::uint32_t, Position p) override {
-        std::fprintf(out_, "      <trkpt lat=\"%s\" lon=\"%s\"/>\n", coordinate(p.latitude).c_str(),
-                     coordinate(p.longitude).c_str());
+        points_.text("      <trkpt lat=\"")
+            .coordinate(p.latitude)
+            .text("\" lon=\"")
+            .coordinate(p.longitude)
+            .text("\"/>\n");
     }
     void end_track() override {
+        points_.flush();
         std::fputs("    </trkseg>\n  </trk>\n", out_);
     }
     void end() override {
@@ -36,6 +40,7 @@ class GpxWriter final : public DocumentWriter {
 
   private:
     std::FILE *out_;
+    PointText points_;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    explicit KmlWriter(std::FILE *out) : out_(out) {
+    explicit KmlWriter(std::FILE *out) : out_(out), points_text_(out) {
         std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
                    "  <Document>\n",
@@ -25,15 +25,15 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
     }
     void point(std::uint32_t, Position p) override {
         if (hold(p)) {
-            std::fputs("      <LineString>\n        <tessellate>1</tessellate>\n"
-                       "        <coordinates>\n",
-                       out_);
+            points_text_.text("      <LineString>\n        <tessellate>1</tessellate>\n"
+                              "        <coordinates>\n");
             tuple(first_);
         }
         if (points_ >= 2)
             tuple(p);
     }
     void end_track() override {
+        points_text_.flush();
         if (points_ == 1) {
             std::fprintf(out_, "      <Point><coordinates>%s,%s</coordinates></Point>\n",
                          coordinate(first_.longitude).c_str(), coordinate(first_.latitude).c_str());
@@ -48,10 +48,14 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
 
   private:
     void tuple(Position p) {
-        std::fprintf(out_, "          %s,%s\n", coordinate(p.longitude).c_str(),
-                     coordinate(p.latitude).c_str());
+        points_text_.text("          ")
+            .coordinate(p.longitude)
+            .text(",")
+            .coordinate(p.latitude)
+            .text("\n");
     }
     std::FILE *out_;
+    PointText points_text_;
 };
 
 }  // namespace

@@ -203,6 +203,11 @@ int main(int argc, char *argv[]) {
         out = file.stream();
     }
 
+    // The document goes out in large pieces, not in the 4 KiB of a file's
+    // default buffer.
+    static char buffer[1 << 16];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+
     int status = 0;
     {
         auto writer = format->make(out, std::string(PROGRAM) + " " + VERSION);

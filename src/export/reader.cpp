@@ -1,5 +1,6 @@
 #include "reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,17 +70,24 @@ bool TrackReader::read_header() {
 }
 
 bool TrackReader::next(TrackPoint &point) {
-    if (records_read_ >= point_count_)
-        return false;
-    std::uint8_t record[POINT_RECORD_SIZE];
-    errno = 0;
-    if (std::fread(record, 1, sizeof record, stream_) != sizeof record) {
-        if (std::ferror(stream_))
-            error_ = errno != 0 ? errno : EIO;
-        return false;
+    if (next_ == held_) {
+        // A block at a time, of whole records within the count: a record cut
+        // by the end of the file is not taken.
+        std::uint32_t wanted =
+            std::min<std::uint32_t>(RECORDS_PER_BLOCK, point_count_ - records_read_);
+        if (wanted == 0)
+            return false;
+        errno = 0;
+        held_ = std::fread(block_, POINT_RECORD_SIZE, wanted, stream_);
+        next_ = 0;
+        if (held_ == 0) {
+            if (std::ferror(stream_))
+                error_ = errno != 0 ? errno : EIO;
+            return false;
+        }
     }
     ++records_read_;
-    point = decode_point(record);
+    point = decode_point(block_[next_++]);
     return true;
 }
 

@@ -63,6 +63,11 @@ class TrackReader {
     std::string data_name_;
     std::uint32_t records_read_ = 0;
     int error_ = 0;
+    // The records read ahead, and the next of them to hand out.
+    static constexpr std::size_t RECORDS_PER_BLOCK = 512;
+    std::uint8_t block_[RECORDS_PER_BLOCK][POINT_RECORD_SIZE];
+    std::size_t held_ = 0;
+    std::size_t next_ = 0;
 };
 
 // Whether the counts can be a position that a unit recorded: none north of

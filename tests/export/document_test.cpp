@@ -1,16 +1,72 @@
-// What every document format shares: the coordinates.
+// What every document format shares: the coordinates, formed without printf
+// but exactly as "%.7f" prints them.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "document.hpp"
 
 namespace navlog::exporter {
 namespace {
 
+// "%.7f", but never "-0.0000000".
+std::string by_printf(double degrees) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%.7f", degrees);
+    return std::string(text) == "-0.0000000" ? "0.0000000" : text;
+}
+
 TEST(Coordinate, HasSevenDecimalsAndNoNegativeZero) {
     EXPECT_EQ(coordinate(35.6794548018), "35.6794548");
     EXPECT_EQ(coordinate(-0.00000001), "0.0000000");
     EXPECT_EQ(coordinate(-12.5), "-12.5000000");
+}
+
+// Halves of the seventh decimal, whose binary values lie just above or just
+// below them, and values that are no ordinary positions.
+TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.00000005,
+                            0.00000015,
+                            0.00000025,
+                            -0.00000005,
+                            1.23456785,
+                            35.67945485,
+                            139.99999995,
+                            179.99999999999997,
+                            -179.99999995,
+                            89.99999995,
+                            1e-300,
+                            123456789.123456789,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double d : cases)
+        EXPECT_EQ(coordinate(d), by_printf(d)) << d;
+}
+
+TEST(Coordinate, AgreesWithPrintfOnEveryCountAndRandomValues) {
+    // Every count within a degree, as a position taken as it is.
+    for (double degree : {0.0, 35.0, 139.0, 179.0})
+        for (int count = 0; count < 28800; ++count) {
+            double d = degree + count / 28800.0;
+            ASSERT_EQ(coordinate(d), by_printf(d)) << count;
+            ASSERT_EQ(coordinate(-d), by_printf(-d)) << count;
+        }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> anywhere(-180, 180);
+    for (int i = 0; i < 200000; ++i) {
+        double d = anywhere(rng);
+        ASSERT_EQ(coordinate(d), by_printf(d)) << d;
+        // Just beside a half of the last decimal.
+        double half = (std::floor(d * 1e7) + 0.5) / 1e7;
+        ASSERT_EQ(coordinate(half), by_printf(half)) << half;
+    }
 }
 
 }  // namespace
