@@ -21,6 +21,19 @@ constexpr char DIGIT_PAIRS[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
+// A number in decimal, at most 20 digits.
+char *put_decimal(char *to, unsigned long long value) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0)
+        *to++ = digits[--n];
+    return to;
+}
+
 }  // namespace
 
 char *put_coordinate(char *to, double degrees) {
@@ -49,14 +62,7 @@ char *put_coordinate(char *to, double degrees) {
     auto u = static_cast<unsigned long long>(units);
     unsigned long long whole = u / 10000000;
     auto fraction7 = static_cast<std::uint32_t>(u % 10000000);
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (n > 0)
-        *to++ = digits[--n];
+    to = put_decimal(to, whole);
     // The seven decimals: one digit, then three pairs.
     to[0] = '.';
     to[1] = static_cast<char>('0' + fraction7 / 1000000);
@@ -97,16 +103,7 @@ PointText &PointText::coordinate(double degrees) {
 }
 
 PointText &PointText::number(std::uint32_t value) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    char *to = room(sizeof digits);
-    while (n > 0)
-        *to++ = digits[--n];
-    length_ = static_cast<std::size_t>(to - text_);
+    length_ = static_cast<std::size_t>(put_decimal(room(20), value) - text_);
     return *this;
 }
 
