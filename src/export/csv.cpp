@@ -12,10 +12,11 @@ namespace {
 class CsvWriter final : public DocumentWriter {
   public:
     explicit CsvWriter(std::FILE *out) : out_(out), points_(out) {
-        std::fputs("file,point,latitude,longitude\r\n", out_);
+        std::fputs("file,point,latitude,longitude,track\r\n", out_);
     }
     void begin_track(const TrackInfo &t) override {
         file_ = csv_field(t.source);
+        ++track_;
     }
     void point(std::uint32_t number, Position p) override {
         points_.text(file_)
@@ -25,9 +26,11 @@ class CsvWriter final : public DocumentWriter {
             .coordinate(p.latitude)
             .text(",")
             .coordinate(p.longitude)
+            .text(",")
+            .number(track_)
             .text("\r\n");
     }
-    void end_track() override {
+    void end_track(const TrackStats &) override {
         points_.flush();
     }
     void end() override {}
@@ -36,6 +39,7 @@ class CsvWriter final : public DocumentWriter {
     std::FILE *out_;
     PointText points_;
     std::string file_;
+    std::uint32_t track_ = 0;  // in the run, so that the same file given twice is two tracks
 };
 
 }  // namespace

@@ -113,6 +113,27 @@ void PointText::flush() {
     length_ = 0;
 }
 
+void TrackStats::add(Position p) {
+    if (points == 0) {
+        south = north = p.latitude;
+        west = east = p.longitude;
+    } else {
+        south = std::min(south, p.latitude);
+        north = std::max(north, p.latitude);
+        west = std::min(west, p.longitude);
+        east = std::max(east, p.longitude);
+    }
+    ++points;
+}
+
+void TrackStats::add_box(const TrackStats &other) {
+    south = std::min(south, other.south);
+    north = std::max(north, other.north);
+    west = std::min(west, other.west);
+    east = std::max(east, other.east);
+    points += other.points;
+}
+
 const FormatInfo *find_format(std::string_view name) {
     for (const FormatInfo &f : FORMATS)
         if (f.name == name)

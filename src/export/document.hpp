@@ -31,13 +31,26 @@ struct TrackInfo {
     std::string source;                   // the file's name as given, as UTF-8
 };
 
+// What a track came to, known once its last point is read.
+struct TrackStats {
+    std::uint32_t points = 0;    // exported
+    std::uint32_t left_out = 0;  // records that are no position
+    double distance_m = 0;       // geodesic, point to point, on WGS 84
+    // The bounding box on WGS 84, when there are points.
+    double south = 0, west = 0, north = 0, east = 0;
+
+    void add(Position p);
+    // Widens the box to hold another track's.
+    void add_box(const TrackStats &other);
+};
+
 class DocumentWriter {
   public:
     virtual ~DocumentWriter() = default;
     virtual void begin_track(const TrackInfo &track) = 0;
     // number: the record's place in its file, from 1.
     virtual void point(std::uint32_t number, Position wgs84) = 0;
-    virtual void end_track() = 0;
+    virtual void end_track(const TrackStats &stats) = 0;
     // Closes the document; nothing is written after it.
     virtual void end() = 0;
 };
@@ -48,19 +61,23 @@ std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, std::string_view
 std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, std::string_view creator);
 std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, std::string_view creator);
 std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, std::string_view creator);
+std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, std::string_view creator);
 
 struct FormatInfo {
     std::string_view name;  // the value of -f
     std::string_view what;  // for --help
     MakeWriter make;
+    bool distance = false;  // whether it shows the distance, which takes time to find
 };
 
 // The formats, the default first.
 inline constexpr FormatInfo FORMATS[] = {
     {"gpx", "GPX 1.1, for GPS programs", make_gpx_writer},
     {"kml", "KML 2.2, for Google Earth", make_kml_writer},
-    {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer},
+    {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer, true},
     {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
+    {"summary", "one line for each track: time, points, distance, bounds", make_summary_writer,
+     true},
 };
 
 // The format of that name, or nullptr.

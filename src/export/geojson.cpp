@@ -29,7 +29,7 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
             pair(p, "          ");
         }
     }
-    void end_track() override {
+    void end_track(const TrackStats &stats) override {
         if (points_ == 0) {
             std::fputs("null", out_);
         } else if (points_ == 1) {
@@ -45,17 +45,35 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
                      "        \"name\": %s,\n"
                      "        \"recorded\": %s,\n"
                      "        \"points\": %u,\n"
+                     "        \"distance\": %.1f,\n"
                      "        \"source\": %s\n"
-                     "      }\n    }",
+                     "      }",
                      json_string(track_.name).c_str(),
                      track_.recorded ? json_string(*track_.recorded).c_str() : "null",
-                     static_cast<unsigned>(points_), json_string(track_.source).c_str());
+                     static_cast<unsigned>(points_), stats.distance_m,
+                     json_string(track_.source).c_str());
+        // RFC 7946, section 5: west, south, east, north.
+        if (stats.points > 0) {
+            std::fprintf(out_, ",\n      \"bbox\": %s", bbox(stats).c_str());
+            if (all_.points == 0)
+                all_ = stats;
+            else
+                all_.add_box(stats);
+        }
+        std::fputs("\n    }", out_);
     }
     void end() override {
-        std::fputs(tracks_ > 0 ? "\n  ]\n}\n" : "]\n}\n", out_);
+        std::fputs(tracks_ > 0 ? "\n  ]" : "]", out_);
+        if (all_.points > 0)
+            std::fprintf(out_, ",\n  \"bbox\": %s", bbox(all_).c_str());
+        std::fputs("\n}\n", out_);
     }
 
   private:
+    static std::string bbox(const TrackStats &s) {
+        return "[" + coordinate(s.west) + ", " + coordinate(s.south) + ", " + coordinate(s.east) +
+               ", " + coordinate(s.north) + "]";
+    }
     void pair(Position p, const char *indent) {
         points_text_.text(indent)
             .text("[")
@@ -68,6 +86,7 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
     PointText points_text_;
     TrackInfo track_;  // for the properties, which follow the geometry
     int tracks_ = 0;
+    TrackStats all_;  // the box around every track
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ class GpxWriter final : public DocumentWriter {
             .coordinate(p.longitude)
             .text("\"/>\n");
     }
-    void end_track() override {
+    void end_track(const TrackStats &) override {
         points_.flush();
         std::fputs("    </trkseg>\n  </trk>\n", out_);
     }

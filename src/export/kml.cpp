@@ -32,7 +32,7 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         if (points_ >= 2)
             tuple(p);
     }
-    void end_track() override {
+    void end_track(const TrackStats &) override {
         points_text_.flush();
         if (points_ == 1) {
             std::fprintf(out_, "      <Point><coordinates>%s,%s</coordinates></Point>\n",

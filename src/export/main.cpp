@@ -185,6 +185,7 @@ int main(int argc, char *argv[]) {
     }
     if (optind >= argc)
         usage_error("no track file given");
+    options.distance = format->distance;
 
     if (output != nullptr) {
         if (const char *input = input_that_is(output, argv + optind, argc - optind)) {

@@ -1,5 +1,7 @@
 #include "track.hpp"
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cstring>
 #include <string>
 
@@ -19,6 +21,13 @@ Position position_of(const TrackPoint &point, bool tokyo_datum) {
             p.longitude -= 360;
     }
     return p;
+}
+
+double geodesic_distance(Position from, Position to) {
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(from.latitude, from.longitude, to.latitude,
+                                             to.longitude, metres);
+    return metres;
 }
 
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
@@ -51,16 +60,22 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     }
 
     writer.begin_track(track);
-    std::uint32_t left_out = 0;
+    TrackStats stats;
+    Position last{};
     TrackPoint point;
     while (reader.next(point)) {
         if (!is_position(point)) {
-            ++left_out;
+            ++stats.left_out;
             continue;
         }
-        writer.point(reader.records_read(), position_of(point, options.tokyo_datum));
+        Position p = position_of(point, options.tokyo_datum);
+        if (options.distance && stats.points > 0)
+            stats.distance_m += geodesic_distance(last, p);
+        stats.add(p);
+        last = p;
+        writer.point(reader.records_read(), p);
     }
-    writer.end_track();
+    writer.end_track(stats);
 
     if (reader.error() != 0) {
         warn(diagnostics, "%s: %s", shown.c_str(), std::strerror(reader.error()));
@@ -70,11 +85,11 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
         warn(diagnostics, "%s: header counts %u points, file holds %u", shown.c_str(),
              static_cast<unsigned>(reader.point_count()),
              static_cast<unsigned>(reader.records_read()));
-    if (left_out > 0)
+    if (stats.left_out > 0)
         warn(diagnostics,
              "%s: left out %u points that cannot be positions (latitude above 90 or "
              "longitude of 180 degrees or more, or both 0)",
-             shown.c_str(), static_cast<unsigned>(left_out));
+             shown.c_str(), static_cast<unsigned>(stats.left_out));
     return true;
 }
 

@@ -13,6 +13,7 @@ namespace navlog::exporter {
 struct ExportOptions {
     bool tokyo_datum = true;          // convert the positions to WGS 84
     int utc_offset_minutes = 9 * 60;  // of the unit's clock
+    bool distance = false;            // find the distance driven
 };
 
 // Exports the track file open on in, named name in messages, into writer.
@@ -20,6 +21,10 @@ struct ExportOptions {
 // Returns false when the file was skipped or could not be read to its end.
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics);
+
+// The length of the geodesic between two positions on the WGS 84
+// ellipsoid, in metres (Karney's algorithm, through GeographicLib).
+double geodesic_distance(Position from, Position to);
 
 // The position of a record, on WGS 84 when the datum asks for it.
 Position position_of(const TrackPoint &point, bool tokyo_datum);

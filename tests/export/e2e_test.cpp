@@ -95,15 +95,18 @@ const std::string GEOJSON = "{\n"
                             "        \"name\": \"皇居\",\n"
                             "        \"recorded\": \"2003-05-18T10:15:30+09:00\",\n"
                             "        \"points\": 2,\n"
+                            "        \"distance\": 1790.0,\n"
                             "        \"source\": \"d.trk\"\n"
-                            "      }\n"
+                            "      },\n"
+                            "      \"bbox\": [139.7750000, 35.6750000, 139.7875000, 35.6875000]\n"
                             "    }\n"
-                            "  ]\n"
+                            "  ],\n"
+                            "  \"bbox\": [139.7750000, 35.6750000, 139.7875000, 35.6875000]\n"
                             "}\n";
 
-const std::string CSV_HEAD = "file,point,latitude,longitude\r\n";
-const std::string CSV = CSV_HEAD + "d.trk,1,35.6750000,139.7750000\r\n"
-                                   "d.trk,2,35.6875000,139.7875000\r\n";
+const std::string CSV_HEAD = "file,point,latitude,longitude,track\r\n";
+const std::string CSV = CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\n"
+                                   "d.trk,2,35.6875000,139.7875000,1\r\n";
 
 const std::string HINT = "; try 'navlog-export --help'\n";
 const std::string NO_TIME = "the recording time is no date from 1980 to 2099; the track has none\n";
@@ -194,7 +197,10 @@ std::vector<Case> cases() {
          "      \"geometry\": {\n        \"type\": \"Point\",\n"
          "        \"coordinates\": [139.7750000, 35.6750000]\n      },\n"
          "      \"properties\": {\n        \"name\": \"drive\",\n        \"recorded\": null,\n"
-         "        \"points\": 1,\n        \"source\": \"drive.trk\"\n      }\n    }\n  ]\n}\n",
+         "        \"points\": 1,\n        \"distance\": 0.0,\n        \"source\": \"drive.trk\"\n"
+         "      },\n      \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n    }\n  "
+         "],\n"
+         "  \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n}\n",
          "navlog-export: drive.trk: " + NO_TIME,
          0},
         {"geojson, no points",
@@ -204,7 +210,9 @@ std::vector<Case> cases() {
          "      \"type\": \"Feature\",\n      \"geometry\": null,\n"
          "      \"properties\": {\n        \"name\": \"皇居\",\n"
          "        \"recorded\": \"2003-05-18T10:15:30+09:00\",\n"
-         "        \"points\": 0,\n        \"source\": \"d.trk\"\n      }\n    }\n  ]\n}\n",
+         "        \"points\": 0,\n        \"distance\": 0.0,\n        \"source\": \"d.trk\"\n      "
+         "}\n    }\n"
+         "  ]\n}\n",
          "",
          0},
         {"geojson, no track at all",
@@ -214,11 +222,27 @@ std::vector<Case> cases() {
          "navlog-export: bad.trk: not a track file\n",
          1},
 
+        {"summary, a track with points and one without",
+         {"-f", "summary", "-d", "wgs84", "d.trk", "none.trk"},
+         {{"d.trk", d}, {"none.trk", drive(0).bytes()}},
+         "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\n"
+         "d.trk\t皇居\t2003-05-18T10:15:30+09:00\t2\t0\t1.790\t35.6750000\t139.7750000\t"
+         "35.6875000\t139.7875000\n"
+         "none.trk\t皇居\t2003-05-18T10:15:30+09:00\t0\t0\t0.000\t\t\t\t\n",
+         "",
+         0},
+        {"csv, the same file twice is two tracks",
+         {"-f", "csv", "-d", "wgs84", "one.trk", "one.trk"},
+         {{"one.trk", drive(1).bytes()}},
+         CSV_HEAD + "one.trk,1,35.6750000,139.7750000,1\r\none.trk,1,35.6750000,139.7750000,2\r\n",
+         "",
+         0},
+
         // The datum and the clock.
         {"positions on the Tokyo datum by default",
          {"-f", "csv", "t.trk"},
          {{"t.trk", with_records({{4025379, 1027475}}, 1).bytes()}},
-         CSV_HEAD + "t.trk,1,35.6794548,139.7668701\r\n",
+         CSV_HEAD + "t.trk,1,35.6794548,139.7668701,1\r\n",
          "",
          0},
         {"another UTC offset",
@@ -242,7 +266,7 @@ std::vector<Case> cases() {
         {"records beyond the count",
          {"-f", "csv", "-d", "wgs84", "d.trk"},
          {{"d.trk", drive(1).bytes()}},
-         CSV_HEAD + "d.trk,1,35.6750000,139.7750000\r\n",
+         CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\n",
          "",
          0},
         {"a header cut short",
@@ -254,13 +278,13 @@ std::vector<Case> cases() {
         {"points that cannot be positions",
          {"-f", "csv", "-d", "wgs84", "d.trk"},
          {{"d.trk", with_records({{0, 2592001}, {5184000, 0}, {5183999, 2592000}}, 3).bytes()}},
-         CSV_HEAD + "d.trk,3,90.0000000,179.9999653\r\n",
+         CSV_HEAD + "d.trk,3,90.0000000,179.9999653,1\r\n",
          "navlog-export: d.trk: left out 2 " + LEFT_OUT,
          0},
         {"a record of all zeros is no position",
          {"-f", "csv", "-d", "wgs84", "d.trk"},
          {{"d.trk", with_records({{0, 0}, {4025520, 1027440}, {0, 1}}, 3).bytes()}},
-         CSV_HEAD + "d.trk,2,35.6750000,139.7750000\r\nd.trk,3,0.0000347,0.0000000\r\n",
+         CSV_HEAD + "d.trk,2,35.6750000,139.7750000,1\r\nd.trk,3,0.0000347,0.0000000,1\r\n",
          "navlog-export: d.trk: left out 1 " + LEFT_OUT,
          0},
         {"a bad file among good ones",
@@ -274,7 +298,7 @@ std::vector<Case> cases() {
         {"standard input",
          {"-f", "csv", "-d", "wgs84", "-"},
          {},
-         CSV_HEAD + "-,1,35.6750000,139.7750000\r\n-,2,35.6875000,139.7875000\r\n",
+         CSV_HEAD + "-,1,35.6750000,139.7750000,1\r\n-,2,35.6875000,139.7875000,1\r\n",
          "",
          0,
          from_stdin},
@@ -336,7 +360,7 @@ std::vector<Case> cases() {
         {"file names quoted for CSV",
          {"-f", "csv", "-d", "wgs84", "a,b.trk"},
          {{"a,b.trk", drive(1).bytes()}},
-         CSV_HEAD + "\"a,b.trk\",1,35.6750000,139.7750000\r\n",
+         CSV_HEAD + "\"a,b.trk\",1,35.6750000,139.7750000,1\r\n",
          "",
          0},
 
@@ -364,7 +388,7 @@ std::vector<Case> cases() {
          {"-f", "xml", "d.trk"},
          d_trk,
          "",
-         "navlog-export: unknown format 'xml' (gpx, kml, geojson or csv)" + HINT,
+         "navlog-export: unknown format 'xml' (gpx, kml, geojson, csv or summary)" + HINT,
          2},
         {"an unknown datum",
          {"-d", "wgs72", "d.trk"},
@@ -422,13 +446,13 @@ std::vector<Case> cases() {
          {"-f", "x\x1B[31m", "d.trk"},
          d_trk,
          "",
-         "navlog-export: unknown format 'x[31m' (gpx, kml, geojson or csv)" + HINT,
+         "navlog-export: unknown format 'x[31m' (gpx, kml, geojson, csv or summary)" + HINT,
          2},
         {"the version", {"--version"}, {}, CREATOR + "\n", "", 0},
         {"after --, a name that looks like an option",
          {"-f", "csv", "-d", "wgs84", "--", "-f"},
          {{"-f", drive(1).bytes()}},
-         CSV_HEAD + "-f,1,35.6750000,139.7750000\r\n",
+         CSV_HEAD + "-f,1,35.6750000,139.7750000,1\r\n",
          "",
          0},
 
@@ -869,10 +893,10 @@ std::string csv_problem(const std::string &doc) {
         return "no CR LF at the end";
     records.pop_back();
     if (records.empty() ||
-        records[0] != std::vector<std::string>{"file", "point", "latitude", "longitude"})
+        records[0] != std::vector<std::string>{"file", "point", "latitude", "longitude", "track"})
         return "no header";
     for (const auto &r : records)
-        if (r.size() != 4)
+        if (r.size() != 5)
             return "a record of " + std::to_string(r.size()) + " fields";
     return "";
 }
@@ -903,7 +927,7 @@ void export_random_files(const fs::path &dir, const char *format, Check check) {
 }
 
 // Many random files give GeoJSON that a strict JSON parser takes, with the
-// structure of RFC 7946, and CSV of RFC 4180 with four fields in every
+// structure of RFC 7946, and CSV of RFC 4180 with five fields in every
 // record, all valid UTF-8.
 TEST_F(ExportRun, RandomFilesGiveValidGeoJsonAndCsv) {
     export_random_files(dir_, "geojson", [](const std::string &doc, std::size_t tracks, int) {

@@ -1,0 +1,49 @@
+// The summary: one line for each track, for people and for scripts, its
+// columns separated by tabs so that cut and spreadsheets take it as it is.
+// The texts hold no tab or line end: names are cleaned of control
+// characters before they get here.
+
+#include <cstdio>
+
+#include "document.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+class SummaryWriter final : public DocumentWriter {
+  public:
+    explicit SummaryWriter(std::FILE *out) : out_(out) {
+        std::fputs(
+            "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\n",
+            out_);
+    }
+    void begin_track(const TrackInfo &t) override {
+        track_ = t;
+    }
+    void point(std::uint32_t, Position) override {}
+    void end_track(const TrackStats &stats) override {
+        std::fprintf(out_, "%s\t%s\t%s\t%u\t%u\t%.3f", track_.source.c_str(), track_.name.c_str(),
+                     track_.recorded ? track_.recorded->c_str() : "",
+                     static_cast<unsigned>(stats.points), static_cast<unsigned>(stats.left_out),
+                     stats.distance_m / 1000);
+        if (stats.points > 0)
+            std::fprintf(out_, "\t%s\t%s\t%s\t%s\n", coordinate(stats.south).c_str(),
+                         coordinate(stats.west).c_str(), coordinate(stats.north).c_str(),
+                         coordinate(stats.east).c_str());
+        else
+            std::fputs("\t\t\t\t\n", out_);
+    }
+    void end() override {}
+
+  private:
+    std::FILE *out_;
+    TrackInfo track_;
+};
+
+}  // namespace
+
+std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, std::string_view) {
+    return std::make_unique<SummaryWriter>(out);
+}
+
+}  // namespace navlog::exporter
