@@ -44,8 +44,8 @@ class CsvWriter final : public DocumentWriter {
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, std::string_view creator) {
-    (void)creator;
+std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, const WriterOptions &options) {
+    (void)options;
     return std::make_unique<CsvWriter>(out);
 }
 

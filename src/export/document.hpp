@@ -55,13 +55,26 @@ class DocumentWriter {
     virtual void end() = 0;
 };
 
+// What a writer is told besides its stream.
+struct WriterOptions {
+    std::string creator;  // the program and its version
+    std::string title = "navlog-export";
+    // The map page's base map: the Geospatial Information Authority of
+    // Japan's standard tiles, with the attribution its terms ask for.
+    std::string tiles = "https://cyberjapandata.gsi.go.jp/xyz/std/{z}/{x}/{y}.png";
+    std::string attribution = "地理院タイル";
+    std::string attribution_link = "https://maps.gsi.go.jp/development/ichiran.html";
+};
+
 // Each begins its document on the stream at once.
-using MakeWriter = std::unique_ptr<DocumentWriter> (*)(std::FILE *out, std::string_view creator);
-std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, std::string_view creator);
-std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, std::string_view creator);
-std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, std::string_view creator);
-std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, std::string_view creator);
-std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, std::string_view creator);
+using MakeWriter = std::unique_ptr<DocumentWriter> (*)(std::FILE *out,
+                                                       const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_csv_writer(std::FILE *out, const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, const WriterOptions &options);
+std::unique_ptr<DocumentWriter> make_html_writer(std::FILE *out, const WriterOptions &options);
 
 struct FormatInfo {
     std::string_view name;  // the value of -f
@@ -78,6 +91,7 @@ inline constexpr FormatInfo FORMATS[] = {
     {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
     {"summary", "one line for each track: time, points, distance, bounds", make_summary_writer,
      true},
+    {"html", "a map page that opens in any browser", make_html_writer, true},
 };
 
 // The format of that name, or nullptr.

@@ -91,8 +91,8 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, std::string_view creator) {
-    (void)creator;
+std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, const WriterOptions &options) {
+    (void)options;
     return std::make_unique<GeoJsonWriter>(out);
 }
 

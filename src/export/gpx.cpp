@@ -45,9 +45,9 @@ class GpxWriter final : public DocumentWriter {
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, std::string_view creator) {
+std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, const WriterOptions &options) {
 
-    return std::make_unique<GpxWriter>(out, creator);
+    return std::make_unique<GpxWriter>(out, options.creator);
 }
 
 }  // namespace navlog::exporter

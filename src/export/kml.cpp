@@ -60,8 +60,8 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
 
 }  // namespace
 
-std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, std::string_view creator) {
-    (void)creator;
+std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, const WriterOptions &options) {
+    (void)options;
     return std::make_unique<KmlWriter>(out);
 }
 

@@ -34,6 +34,10 @@ constexpr char HELP_HEAD[] =
     "  -f, --format FMT        the document's format, one of:\n";
 constexpr char HELP_FORMAT_ROW[] = "                            %-8s %s%s\n";
 constexpr char HELP_TAIL[] =
+    "      --tiles URL         the map page's base map: a tile server's address\n"
+    "                          with {z}, {x} and {y} (default: the GSI's standard\n"
+    "                          tiles, https://cyberjapandata.gsi.go.jp/)\n"
+    "      --attribution TEXT  the base map's credit on the map page\n"
     "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
@@ -85,6 +89,18 @@ bool parse_offset(std::string_view s, int &minutes) {
     return true;
 }
 
+// Long options without a letter of their own.
+constexpr int TILES = 256;
+constexpr int ATTRIBUTION = 257;
+
+// A tile server's address for the map page: the page fetches its images
+// from it, so only the web's own schemes.
+bool is_tile_template(std::string_view s) {
+    return (s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0) &&
+           s.find("{z}") != std::string_view::npos && s.find("{x}") != std::string_view::npos &&
+           s.find("{y}") != std::string_view::npos;
+}
+
 // The file that a name opens, for telling whether two names are one file.
 bool identity_of(const char *name, struct stat &st) {
     return std::strcmp(name, "-") == 0 ? ::fstat(0, &st) == 0 : ::stat(name, &st) == 0;
@@ -125,6 +141,8 @@ std::string shown(const char *value) {
 
 int main(int argc, char *argv[]) {
     const FormatInfo *format = FORMATS;
+    WriterOptions writer_options;
+    bool attribution_given = false;
     ExportOptions options;
     const char *output = nullptr;
 
@@ -133,6 +151,8 @@ int main(int argc, char *argv[]) {
         {"datum", required_argument, nullptr, 'd'},
         {"utc-offset", required_argument, nullptr, 'z'},
         {"output", required_argument, nullptr, 'o'},
+        {"tiles", required_argument, nullptr, TILES},
+        {"attribution", required_argument, nullptr, ATTRIBUTION},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -162,6 +182,22 @@ int main(int argc, char *argv[]) {
             break;
         case 'o':
             output = std::strcmp(optarg, "-") == 0 ? nullptr : optarg;
+            break;
+        case TILES:
+            if (!is_tile_template(optarg))
+                usage_error("tile address '%s' is no http:// or https:// template with {z}, {x} "
+                            "and {y}",
+                            shown(optarg).c_str());
+            writer_options.tiles = optarg;
+            if (!attribution_given) {
+                writer_options.attribution.clear();
+                writer_options.attribution_link.clear();
+            }
+            break;
+        case ATTRIBUTION:
+            writer_options.attribution = clean_utf8(optarg);
+            writer_options.attribution_link.clear();
+            attribution_given = true;
             break;
         case 'h':
             print_help();
@@ -211,7 +247,10 @@ int main(int argc, char *argv[]) {
 
     int status = 0;
     {
-        auto writer = format->make(out, std::string(PROGRAM) + " " + VERSION);
+        writer_options.creator = std::string(PROGRAM) + " " + VERSION;
+        if (optind + 1 == argc)
+            writer_options.title = clean_utf8(file_stem(argv[optind])) + " - navlog-export";
+        auto writer = format->make(out, writer_options);
         for (int i = optind; i < argc; ++i)
             if (!export_named(argv[i], options, *writer))
                 status = 1;

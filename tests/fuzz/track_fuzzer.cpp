@@ -81,7 +81,7 @@ void export_all_formats(std::FILE *stream) {
     using namespace navlog::exporter;
     for (const FormatInfo &format : FORMATS) {
         std::rewind(stream);
-        auto writer = format.make(stdout, "navlog-export fuzz");
+        auto writer = format.make(stdout, WriterOptions{.creator = "navlog-export fuzz"});
         export_track(stream, "input.trk", ExportOptions{}, *writer, stdout);
         writer->end();
     }
