@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -388,7 +389,7 @@ std::vector<Case> cases() {
          {"-f", "xml", "d.trk"},
          d_trk,
          "",
-         "navlog-export: unknown format 'xml' (gpx, kml, geojson, csv or summary)" + HINT,
+         "navlog-export: unknown format 'xml' (gpx, kml, geojson, csv, summary or html)" + HINT,
          2},
         {"an unknown datum",
          {"-d", "wgs72", "d.trk"},
@@ -446,7 +447,7 @@ std::vector<Case> cases() {
          {"-f", "x\x1B[31m", "d.trk"},
          d_trk,
          "",
-         "navlog-export: unknown format 'x[31m' (gpx, kml, geojson, csv or summary)" + HINT,
+         "navlog-export: unknown format 'x[31m' (gpx, kml, geojson, csv, summary or html)" + HINT,
          2},
         {"the version", {"--version"}, {}, CREATOR + "\n", "", 0},
         {"after --, a name that looks like an option",
@@ -962,6 +963,102 @@ TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
         Result r = test::run_program("xmllint", dir_, args, Stdout::File);
         EXPECT_EQ(r.status, 0) << schema << "\n" << r.err.substr(0, 2000);
     }
+}
+
+// Names that would run as script if a page took them for markup: a data
+// name (20 bytes at most) and file names, which name a track whose data
+// name is empty.
+const char *const HOSTILE_NAME = "</script><script>x";
+const char *const HOSTILE_FILE = "<script>alert(1)<!--.trk";
+const char *const HOSTILE_ATTRIBUTE = "\"><img src=x onerror=alert(1)>.trk";
+
+// The map page carries no markup of a name: what a name holds lands only
+// as escaped text, in the title and inside the JSON of the tracks.
+TEST_F(ExportRun, MapPageEscapesEveryName) {
+    TrackFixture t = drive();
+    t.data_name = HOSTILE_NAME;
+    TrackFixture unnamed = drive();
+    unnamed.data_name = "";
+    test::write_file(dir_ / "a.trk", t.bytes());
+    test::write_file(dir_ / HOSTILE_FILE, unnamed.bytes());
+    test::write_file(dir_ / HOSTILE_ATTRIBUTE, unnamed.bytes());
+    Result r =
+        test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                          {"-f", "html", "a.trk", HOSTILE_FILE, HOSTILE_ATTRIBUTE}, Stdout::File);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("<script>x"), std::string::npos);
+    EXPECT_EQ(r.out.find("<script>alert(1)"), std::string::npos);
+    EXPECT_EQ(r.out.find("<img"), std::string::npos);
+    EXPECT_NE(r.out.find("\\u003c/script\\u003e\\u003cscript\\u003ex"), std::string::npos);
+    EXPECT_NE(r.out.find("\\u003cscript\\u003ealert(1)\\u003c!--"), std::string::npos);
+    EXPECT_NE(r.out.find("\\\"\\u003e\\u003cimg src=x onerror=alert(1)\\u003e"), std::string::npos);
+}
+
+// The map page in a real browser: after the page has loaded, each track is
+// one drawn line and two markers, the legend names every track, the names
+// are text, no script failed, and without a network the page says that the
+// base map could not load.
+TEST_F(ExportRun, MapPageDrawsEveryTrackInChromium) {
+    TrackFixture hostile = drive();
+    hostile.data_name = HOSTILE_NAME;
+    test::write_file(dir_ / "hostile.trk", hostile.bytes());
+    Result page = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                    {"-f", "html", "-o", "page.html", NAVLOG_SAMPLE, "hostile.trk"},
+                                    Stdout::File);
+    ASSERT_EQ(page.status, 0) << page.err;
+    const std::string url = "file://" + (dir_ / "page.html").string();
+    const std::vector<std::string> browser{"--headless",
+                                           "--no-sandbox",
+                                           "--disable-gpu",
+                                           "--hide-scrollbars",
+                                           "--user-data-dir=" + (dir_ / "profile").string(),
+                                           "--virtual-time-budget=5000",
+                                           "--window-size=900,600"};
+    std::vector<std::string> args = browser;
+    args.insert(args.end(), {"--dump-dom", url});
+    Result dom = test::run_program("chromium", dir_, args, Stdout::File);
+    if (dom.status == 127)
+        GTEST_SKIP() << "chromium is not installed";
+    ASSERT_EQ(dom.status, 0) << dom.err.substr(0, 2000);
+
+    auto count = [&](const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t at = dom.out.find(what); at != std::string::npos;
+             at = dom.out.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("class=\"leaflet-interactive\""), 6u) << "a line and two markers a track";
+    EXPECT_EQ(count("data-script-error=\""), 0u) << "a script failed";
+    EXPECT_EQ(count("<img src=\"x\""), 0u);
+    EXPECT_NE(dom.out.find("皇居一周ドライブ"), std::string::npos) << "the legend names the sample";
+    EXPECT_NE(dom.out.find("&lt;/script&gt;&lt;script&gt;x"), std::string::npos)
+        << "the hostile name shows as text";
+    EXPECT_NE(dom.out.find("<p id=\"no-base-map\">"), std::string::npos)
+        << "without a network the page says so";
+    // The sample's 40 points are drawn, some merged where they lie within
+    // a pixel or two.
+    std::size_t line = dom.out.find("<path class=\"leaflet-interactive\"");
+    ASSERT_NE(line, std::string::npos);
+    std::size_t d = dom.out.find(" d=\"", line);
+    std::string path = dom.out.substr(d, dom.out.find('"', d + 4) - d);
+    std::size_t vertices = static_cast<std::size_t>(std::count(path.begin(), path.end(), 'L')) + 1;
+    EXPECT_GE(vertices, 10u) << path;
+    EXPECT_LE(vertices, 40u) << path;
+
+    // In the picture, the sample's colour is where its track is: around
+    // the middle, to which the view is fitted.
+    args = browser;
+    args.insert(args.end(), {"--screenshot=" + (dir_ / "shot.png").string(), url});
+    Result shot = test::run_program("chromium", dir_, args, Stdout::File);
+    ASSERT_EQ(shot.status, 0);
+    Result colours = test::run_program(
+        "convert", dir_,
+        {"shot.png", "-crop", "600x400+150+100", "-format", "%c", "histogram:info:-"},
+        Stdout::File);
+    if (colours.status != 0 || colours.out.find("srgb") == std::string::npos)
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the picture was not looked at";
+    EXPECT_NE(colours.out.find("#E6194B"), std::string::npos) << "the first track's colour";
 }
 
 }  // namespace
