@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace navlog::exporter {
 
 namespace {
@@ -111,6 +113,30 @@ void PointText::flush() {
     if (length_ > 0)
         std::fwrite(text_, 1, length_, out_);
     length_ = 0;
+}
+
+Spool::Spool(std::FILE *document) : document_(document), file_(std::tmpfile()) {}
+
+Spool::~Spool() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+void Spool::release() {
+    if (file_ == nullptr)
+        return;
+    std::fflush(file_);
+    std::rewind(file_);
+    char block[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file_)) > 0)
+        std::fwrite(block, 1, n, document_);
+    std::rewind(file_);
+    if (ftruncate(fileno(file_), 0) != 0) {
+        // It cannot be emptied: start afresh with a new one.
+        std::fclose(file_);
+        file_ = std::tmpfile();
+    }
 }
 
 void TrackStats::add(Position p) {

@@ -86,7 +86,7 @@ struct FormatInfo {
 // The formats, the default first.
 inline constexpr FormatInfo FORMATS[] = {
     {"gpx", "GPX 1.1, for GPS programs", make_gpx_writer},
-    {"kml", "KML 2.2, for Google Earth", make_kml_writer},
+    {"kml", "KML 2.2, for Google Earth", make_kml_writer, true},
     {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer, true},
     {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
     {"summary", "one line for each track: time, points, distance, bounds", make_summary_writer,
@@ -127,6 +127,31 @@ class GeometryChooser {
 inline constexpr std::size_t COORDINATE_ROOM = 24;
 char *put_coordinate(char *to, double degrees);
 std::string coordinate(double degrees);
+
+// Text held back until what must come before it is known, such as the
+// bounds of every track in a GPX document's metadata: in a temporary file,
+// not in memory, as a track may hold 65535 points. Where no temporary file
+// can be made, the text goes straight to the document, and held() says so.
+class Spool {
+  public:
+    explicit Spool(std::FILE *document);
+    Spool(const Spool &) = delete;
+    Spool &operator=(const Spool &) = delete;
+    ~Spool();
+
+    std::FILE *stream() const {
+        return file_ != nullptr ? file_ : document_;
+    }
+    bool held() const {
+        return file_ != nullptr;
+    }
+    // Appends the text held so far to the document and empties the spool.
+    void release();
+
+  private:
+    std::FILE *document_;
+    std::FILE *file_;
+};
 
 // The lines of a document's points, formed without printf and written
 // out in large pieces. A writer appends to it as a point comes, and

@@ -1,6 +1,8 @@
-// KML 2.2: one Placemark for each track file.
+// KML 2.2: one Placemark for each track file, with its name, a description
+// of its time, points and distance, its time, and the line's style.
 
 #include <cstdio>
+#include <string>
 
 #include "document.hpp"
 #include "text.hpp"
@@ -10,18 +12,25 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    explicit KmlWriter(std::FILE *out) : out_(out), points_text_(out) {
-        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-                   "  <Document>\n",
-                   out_);
+    KmlWriter(std::FILE *out, const std::string &title)
+        : out_(out), spool_(out), points_text_(spool_.stream()) {
+        std::fprintf(out_,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+                     "  <Document>\n"
+                     "    <name>%s</name>\n"
+                     "    <Style id=\"track\">\n"
+                     "      <LineStyle><color>ff4b19e6</color><width>4</width></LineStyle>\n"
+                     "    </Style>\n",
+                     xml_escape(title).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         reset();
-        std::fprintf(out_, "    <Placemark>\n      <name>%s</name>\n", xml_escape(t.name).c_str());
-        if (t.recorded)
-            std::fprintf(out_, "      <TimeStamp><when>%s</when></TimeStamp>\n",
-                         xml_escape(*t.recorded).c_str());
+        track_ = t;
+        // Without a spool the geometry cannot wait: the description, which
+        // must come before it, is left out.
+        if (!spool_.held())
+            placemark_head(nullptr);
     }
     void point(std::uint32_t, Position p) override {
         if (hold(p)) {
@@ -32,8 +41,21 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         if (points_ >= 2)
             tuple(p);
     }
-    void end_track(const TrackStats &) override {
+    void end_track(const TrackStats &stats) override {
+        // The description and the rest come before the geometry, which the
+        // spool held back until the distance was known.
+        std::fprintf(out_, "    <Placemark>\n      <name>%s</name>\n",
+                     xml_escape(track_.name).c_str());
+        std::fprintf(out_, "      <description>%s%u points, %.3f km</description>\n",
+                     track_.recorded ? xml_escape("recorded " + *track_.recorded + "; ").c_str()
+                                     : "",
+                     static_cast<unsigned>(stats.points), stats.distance_m / 1000);
+        if (track_.recorded)
+            std::fprintf(out_, "      <TimeStamp><when>%s</when></TimeStamp>\n",
+                         xml_escape(*track_.recorded).c_str());
+        std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
         points_text_.flush();
+        spool_.release();
         if (points_ == 1) {
             std::fprintf(out_, "      <Point><coordinates>%s,%s</coordinates></Point>\n",
                          coordinate(first_.longitude).c_str(), coordinate(first_.latitude).c_str());
@@ -47,6 +69,19 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
     }
 
   private:
+    void placemark_head(const TrackStats *stats) {
+        std::fprintf(out_, "    <Placemark>\n      <name>%s</name>\n",
+                     xml_escape(track_.name).c_str());
+        if (stats != nullptr)
+            std::fprintf(out_, "      <description>%s%u points, %.3f km</description>\n",
+                         track_.recorded ? xml_escape("recorded " + *track_.recorded + "; ").c_str()
+                                         : "",
+                         static_cast<unsigned>(stats->points), stats->distance_m / 1000);
+        if (track_.recorded)
+            std::fprintf(out_, "      <TimeStamp><when>%s</when></TimeStamp>\n",
+                         xml_escape(*track_.recorded).c_str());
+        std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
+    }
     void tuple(Position p) {
         points_text_.text("          ")
             .coordinate(p.longitude)
@@ -55,14 +90,15 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
             .text("\n");
     }
     std::FILE *out_;
+    Spool spool_;
     PointText points_text_;
+    TrackInfo track_;
 };
 
 }  // namespace
 
 std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, const WriterOptions &options) {
-    (void)options;
-    return std::make_unique<KmlWriter>(out);
+    return std::make_unique<KmlWriter>(out, options.title);
 }
 
 }  // namespace navlog::exporter

@@ -52,9 +52,16 @@ const std::string GPX = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "creator=\"" +
                         CREATOR +
                         "\">\n"
+                        "  <metadata>\n"
+                        "    <time>2003-05-18T10:15:30+09:00</time>\n"
+                        "    <bounds minlat=\"35.6750000\" minlon=\"139.7750000\" "
+                        "maxlat=\"35.6875000\" maxlon=\"139.7875000\"/>\n"
+                        "  </metadata>\n"
                         "  <trk>\n"
                         "    <name>皇居</name>\n"
                         "    <desc>2003-05-18T10:15:30+09:00</desc>\n"
+                        "    <src>d.trk</src>\n"
+                        "    <number>1</number>\n"
                         "    <trkseg>\n"
                         "      <trkpt lat=\"35.6750000\" lon=\"139.7750000\"/>\n"
                         "      <trkpt lat=\"35.6875000\" lon=\"139.7875000\"/>\n"
@@ -62,22 +69,37 @@ const std::string GPX = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "  </trk>\n"
                         "</gpx>\n";
 
-const std::string KML_HEAD = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
-                             "  <Document>\n";
+std::string kml_head(const std::string &title = "d - navlog-export") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
+           "  <Document>\n"
+           "    <name>" +
+           title +
+           "</name>\n"
+           "    <Style id=\"track\">\n"
+           "      <LineStyle><color>ff4b19e6</color><width>4</width></LineStyle>\n"
+           "    </Style>\n";
+}
 const std::string KML_TAIL = "  </Document>\n</kml>\n";
-const std::string KML = KML_HEAD +
-                        "    <Placemark>\n"
-                        "      <name>皇居</name>\n"
-                        "      <TimeStamp><when>2003-05-18T10:15:30+09:00</when></TimeStamp>\n"
-                        "      <LineString>\n"
-                        "        <tessellate>1</tessellate>\n"
-                        "        <coordinates>\n"
-                        "          139.7750000,35.6750000\n"
-                        "          139.7875000,35.6875000\n"
-                        "        </coordinates>\n"
-                        "      </LineString>\n"
-                        "    </Placemark>\n" +
+
+std::string kml_placemark(const std::string &name, const std::string &when, const char *points,
+                          const char *km, const std::string &geometry) {
+    return "    <Placemark>\n      <name>" + name + "</name>\n      <description>" +
+           (when.empty() ? "" : "recorded " + when + "; ") + points + " points, " + km +
+           " km</description>\n" +
+           (when.empty() ? "" : "      <TimeStamp><when>" + when + "</when></TimeStamp>\n") +
+           "      <styleUrl>#track</styleUrl>\n" + geometry + "    </Placemark>\n";
+}
+
+const std::string KML = kml_head() +
+                        kml_placemark("皇居", "2003-05-18T10:15:30+09:00", "2", "1.790",
+                                      "      <LineString>\n"
+                                      "        <tessellate>1</tessellate>\n"
+                                      "        <coordinates>\n"
+                                      "          139.7750000,35.6750000\n"
+                                      "          139.7875000,35.6875000\n"
+                                      "        </coordinates>\n"
+                                      "      </LineString>\n") +
                         KML_TAIL;
 
 const std::string GEOJSON = "{\n"
@@ -122,10 +144,9 @@ TrackFixture with_date(std::array<std::uint8_t, 7> date_time) {
     return t;
 }
 
-std::string kml_without_points(const std::string &name, const std::string &when) {
-    return KML_HEAD + "    <Placemark>\n      <name>" + name + "</name>\n" +
-           (when.empty() ? "" : "      <TimeStamp><when>" + when + "</when></TimeStamp>\n") +
-           "    </Placemark>\n" + KML_TAIL;
+std::string kml_without_points(const std::string &name, const std::string &when,
+                               const std::string &title = "d - navlog-export") {
+    return kml_head(title) + kml_placemark(name, when, "0", "0.000", "") + KML_TAIL;
 }
 
 struct Case {
@@ -166,22 +187,17 @@ std::vector<Case> cases() {
         {"kml, one point",
          {"-f", "kml", "-d", "wgs84", "d.trk"},
          {{"d.trk", drive(1).bytes()}},
-         KML_HEAD +
-             "    <Placemark>\n      <name>皇居</name>\n"
-             "      <TimeStamp><when>2003-05-18T10:15:30+09:00</when></TimeStamp>\n"
-             "      <Point><coordinates>139.7750000,35.6750000</coordinates></Point>\n"
-             "    </Placemark>\n" +
+         kml_head() +
+             kml_placemark(
+                 "皇居", "2003-05-18T10:15:30+09:00", "1", "0.000",
+                 "      <Point><coordinates>139.7750000,35.6750000</coordinates></Point>\n") +
              KML_TAIL,
          "",
          0},
         {"kml, no points",
          {"-f", "kml", "d.trk"},
          {{"d.trk", drive(0).bytes()}},
-         KML_HEAD +
-             "    <Placemark>\n      <name>皇居</name>\n"
-             "      <TimeStamp><when>2003-05-18T10:15:30+09:00</when></TimeStamp>\n"
-             "    </Placemark>\n" +
-             KML_TAIL,
+         kml_without_points("皇居", "2003-05-18T10:15:30+09:00"),
          "",
          0},
         {"geojson, one point without a name or a time",
@@ -249,11 +265,7 @@ std::vector<Case> cases() {
         {"another UTC offset",
          {"-d", "wgs84", "-z", "-03:30", "-f", "kml", "d.trk"},
          {{"d.trk", drive(0).bytes()}},
-         KML_HEAD +
-             "    <Placemark>\n      <name>皇居</name>\n"
-             "      <TimeStamp><when>2003-05-18T10:15:30-03:30</when></TimeStamp>\n"
-             "    </Placemark>\n" +
-             KML_TAIL,
+         kml_without_points("皇居", "2003-05-18T10:15:30-03:30"),
          "",
          0},
 
@@ -312,8 +324,7 @@ std::vector<Case> cases() {
                t.date_time = {};
                return t.bytes();
            }()}},
-         KML_HEAD + "    <Placemark>\n      <name>A&amp;B &lt;C&gt;</name>\n    </Placemark>\n" +
-             KML_TAIL,
+         kml_without_points("A&amp;B &lt;C&gt;", ""),
          "navlog-export: d.trk: " + NO_TIME,
          0},
         {"a file name with code points that XML forbids",
@@ -324,7 +335,8 @@ std::vector<Case> cases() {
                t.data_name = "";
                return t.bytes();
            }()}},
-         kml_without_points("a\uFFFD\uFFFD", "2003-05-18T10:15:30+09:00"),
+         kml_without_points("a\uFFFD\uFFFD", "2003-05-18T10:15:30+09:00",
+                            "a\uFFFD\uFFFD - navlog-export"),
          "",
          0},
         {"a data name ends after a line feed, as navlog reads it",
@@ -416,19 +428,19 @@ std::vector<Case> cases() {
         {"a UTC offset as Z",
          {"-z", "Z", "-f", "kml", "n.trk"},
          {{"n.trk", drive(0).bytes()}},
-         kml_without_points("皇居", "2003-05-18T10:15:30+00:00"),
+         kml_without_points("皇居", "2003-05-18T10:15:30+00:00", "n - navlog-export"),
          "",
          0},
         {"a UTC offset as +HH",
          {"-z", "+09", "-f", "kml", "n.trk"},
          {{"n.trk", drive(0).bytes()}},
-         kml_without_points("皇居", "2003-05-18T10:15:30+09:00"),
+         kml_without_points("皇居", "2003-05-18T10:15:30+09:00", "n - navlog-export"),
          "",
          0},
         {"a UTC offset as -HHMM",
          {"-z", "-0330", "-f", "kml", "n.trk"},
          {{"n.trk", drive(0).bytes()}},
-         kml_without_points("皇居", "2003-05-18T10:15:30-03:30"),
+         kml_without_points("皇居", "2003-05-18T10:15:30-03:30", "n - navlog-export"),
          "",
          0},
         {"--help with a value",
