@@ -149,7 +149,7 @@ class HtmlWriter final : public DocumentWriter {
                      "2010-2011 CloudMade. BSD 2-Clause licence. */\n",
                      xml_escape(map.creator).c_str(), xml_escape(map.title).c_str(),
                      LEAFLET_VERSION);
-        std::fputs(LEAFLET_CSS, out_);
+        put_pieces(LEAFLET_CSS);
         std::fputs(PAGE_STYLE, out_);
         std::fputs("</style>\n<script>\n", out_);
         std::fputs(ERROR_WATCH, out_);
@@ -158,7 +158,7 @@ class HtmlWriter final : public DocumentWriter {
                    "軌跡は無地の背景に描いています。</p>\n<script>\n",
                    out_);
         std::fprintf(out_, "%s", LEAFLET_LICENCE);
-        std::fputs(LEAFLET_JS, out_);
+        put_pieces(LEAFLET_JS);
         std::fprintf(out_,
                      "\n</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n"
                      "{\"tiles\": %s,\n \"attribution\": {\"text\": %s, \"link\": %s},\n"
@@ -194,6 +194,11 @@ class HtmlWriter final : public DocumentWriter {
     }
 
   private:
+    void put_pieces(const char *const *pieces) {
+        for (; *pieces != nullptr; ++pieces)
+            std::fputs(*pieces, out_);
+    }
+
     static constexpr char LEAFLET_LICENCE[] =
         "/* Leaflet: Copyright (c) 2010-2019, Vladimir Agafonkin; Copyright (c) 2010-2011, "
         "CloudMade.\n"

@@ -5,8 +5,9 @@
 
 namespace navlog::exporter {
 
-extern const char LEAFLET_JS[];
-extern const char LEAFLET_CSS[];
+// Each as pieces in order, the last a null pointer.
+extern const char *const LEAFLET_JS[];
+extern const char *const LEAFLET_CSS[];
 extern const char LEAFLET_VERSION[];
 
 }  // namespace navlog::exporter
