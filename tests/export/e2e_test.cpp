@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -975,6 +977,142 @@ TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
         Result r = test::run_program("xmllint", dir_, args, Stdout::File);
         EXPECT_EQ(r.status, 0) << schema << "\n" << r.err.substr(0, 2000);
     }
+}
+
+// GDAL/OGR's drivers take each document: every track as a feature, and
+// every point where the format keeps points as features of their own.
+struct OgrCase {
+    const char *name;
+    const char *format;
+    const char *driver;  // the driver that must read it
+    const char *skip;    // a driver kept out, so that the other reads it
+    const char *layer;   // nullptr: all layers
+    std::size_t features;
+};
+
+void PrintTo(const OgrCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// Four tracks: the sample's 40 points, 2, 1 and none.
+const OgrCase OGR_CASES[] = {
+    {"gpx tracks", "gpx", "GPX", "", "tracks", 4},
+    {"gpx track points", "gpx", "GPX", "", "track_points", 43},
+    // GDAL's older KML driver leaves out a Placemark without a geometry.
+    {"kml by the KML driver", "kml", "KML", "LIBKML", nullptr, 3},
+    {"kml by the LIBKML driver", "kml", "LIBKML", "KML", nullptr, 4},
+    {"geojson", "geojson", "GeoJSON", "", nullptr, 4},
+    {"csv", "csv", "CSV", "", nullptr, 43},
+};
+
+class ExportOgr : public test::TempFolderTest, public testing::WithParamInterface<OgrCase> {};
+
+TEST_P(ExportOgr, GdalReadsEveryTrack) {
+    const OgrCase &c = GetParam();
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "one.trk", drive(1).bytes());
+    test::write_file(dir_ / "none.trk", drive(0).bytes());
+    const std::string name = std::string("document.") + c.format;
+    Result doc = test::run_program(
+        NAVLOG_EXPORT_PATH, dir_,
+        {"-f", c.format, "-o", name, NAVLOG_SAMPLE, "d.trk", "one.trk", "none.trk"}, Stdout::File);
+    ASSERT_EQ(doc.status, 0) << doc.err;
+    std::vector<std::string> args{"--debug", "on", "--config", "GDAL_SKIP", c.skip, "-ro", "-so"};
+    if (c.layer != nullptr)
+        args.insert(args.end(), {name, c.layer});
+    else
+        args.insert(args.end(), {"-al", name});
+    Result info = test::run_program("ogrinfo", dir_, args, Stdout::File);
+    if (info.status == 127)
+        GTEST_SKIP() << "GDAL's ogrinfo is not installed";
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find(std::string("using driver `") + c.driver + "' successful"),
+              std::string::npos)
+        << info.out;
+    std::size_t features = 0;
+    const std::string label = "Feature Count: ";
+    for (std::size_t at = info.out.find(label); at != std::string::npos;
+         at = info.out.find(label, at + 1))
+        features += std::stoul(info.out.substr(at + label.size()));
+    EXPECT_EQ(features, c.features) << info.out;
+    EXPECT_EQ(info.err.find("ERROR"), std::string::npos) << info.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ExportOgr, testing::ValuesIn(OGR_CASES), test::ByRowName());
+
+// PROJ's own tools give the same figures for the sample: cct the positions
+// on WGS 84 that the CSV holds (to its 7 decimals), geod the distance that
+// the summary holds (to its metre, a millimetre a segment at most besides).
+TEST_F(ExportRun, ProjAgreesOnTheSamplesPositionsAndDistance) {
+    Result tokyo =
+        test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-f", "csv", NAVLOG_SAMPLE}, Stdout::File);
+    Result raw = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                   {"-f", "csv", "-d", "wgs84", NAVLOG_SAMPLE}, Stdout::File);
+    ASSERT_EQ(tokyo.status, 0);
+    auto rows = [](const std::string &csv) {
+        std::vector<std::pair<double, double>> points;  // latitude, longitude
+        std::size_t at = csv.find("\r\n") + 2;
+        while (at < csv.size()) {
+            std::size_t end = csv.find("\r\n", at);
+            std::string row = csv.substr(at, end - at);
+            std::size_t c2 = row.find(',', row.find(',') + 1), c3 = row.find(',', c2 + 1);
+            points.emplace_back(std::stod(row.substr(c2 + 1)), std::stod(row.substr(c3 + 1)));
+            at = end + 2;
+        }
+        return points;
+    };
+    auto wgs84 = rows(tokyo.out), stored = rows(raw.out);
+    ASSERT_EQ(wgs84.size(), 40u);
+
+    std::string cct_in;
+    char line[96];
+    for (auto [lat, lon] : stored) {
+        // The stored positions are whole 28800ths of a degree: exact again
+        // from their 7 decimals.
+        std::snprintf(line, sizeof line, "%.10f %.10f\n", std::round(lat * 28800) / 28800,
+                      std::round(lon * 28800) / 28800);
+        cct_in += line;
+    }
+    RunOptions in;
+    in.stdin_bytes = cct_in;
+    Result cct =
+        test::run_program("cct", dir_, {"-d", "10", "-z", "0", "EPSG:15484"}, Stdout::File, in);
+    if (cct.status == 127)
+        GTEST_SKIP() << "PROJ's cct is not installed";
+    ASSERT_EQ(cct.status, 0) << cct.err;
+    std::istringstream shifted(cct.out);
+    for (auto [lat, lon] : wgs84) {
+        double plat, plon, h;
+        std::string time;  // "inf": no time was given
+        ASSERT_TRUE(shifted >> plat >> plon >> h >> time);
+        EXPECT_NEAR(lat, plat, 1e-7);
+        EXPECT_NEAR(lon, plon, 1e-7);
+    }
+
+    std::string geod_in;
+    for (std::size_t i = 1; i < stored.size(); ++i) {
+        std::snprintf(line, sizeof line, "%.10f %.10f %.10f %.10f\n",
+                      std::round(stored[i - 1].first * 28800) / 28800,
+                      std::round(stored[i - 1].second * 28800) / 28800,
+                      std::round(stored[i].first * 28800) / 28800,
+                      std::round(stored[i].second * 28800) / 28800);
+        geod_in += line;
+    }
+    in.stdin_bytes = geod_in;
+    Result geod =
+        test::run_program("geod", dir_, {"-I", "+ellps=WGS84", "-f", "%.6f"}, Stdout::File, in);
+    ASSERT_EQ(geod.status, 0) << geod.err;
+    std::istringstream segments(geod.out);
+    double az1, az2, metres, total = 0;
+    while (segments >> az1 >> az2 >> metres)
+        total += metres;
+    Result summary = test::run_program(
+        NAVLOG_EXPORT_PATH, dir_, {"-f", "summary", "-d", "wgs84", NAVLOG_SAMPLE}, Stdout::File);
+    std::istringstream fields(summary.out.substr(summary.out.find('\n') + 1));
+    std::string field;
+    for (int i = 0; i < 6; ++i)
+        std::getline(fields, field, '\t');
+    EXPECT_NEAR(std::stod(field) * 1000, total, 0.5 + 39 * 0.001);
 }
 
 // Names that would run as script if a page took them for markup: a data
