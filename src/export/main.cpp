@@ -249,7 +249,10 @@ int main(int argc, char *argv[]) {
     {
         writer_options.creator = std::string(PROGRAM) + " " + VERSION;
         if (optind + 1 == argc)
-            writer_options.title = clean_utf8(file_stem(argv[optind])) + " - navlog-export";
+            writer_options.title =
+                clean_utf8(
+                    file_stem(std::strcmp(argv[optind], "-") == 0 ? "stdin" : argv[optind])) +
+                " - navlog-export";
         auto writer = format->make(out, writer_options);
         for (int i = optind; i < argc; ++i)
             if (!export_named(argv[i], options, *writer))
