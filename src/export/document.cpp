@@ -153,6 +153,12 @@ void TrackStats::add(Position p) {
 }
 
 void TrackStats::add_box(const TrackStats &other) {
+    if (other.points == 0)
+        return;
+    if (points == 0) {
+        *this = other;
+        return;
+    }
     south = std::min(south, other.south);
     north = std::max(north, other.north);
     west = std::min(west, other.west);

@@ -40,7 +40,7 @@ struct TrackStats {
     double south = 0, west = 0, north = 0, east = 0;
 
     void add(Position p);
-    // Widens the box to hold another track's.
+    // Widens the box to hold another track's; a box without points is none.
     void add_box(const TrackStats &other);
 };
 

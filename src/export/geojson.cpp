@@ -55,10 +55,7 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
         // RFC 7946, section 5: west, south, east, north.
         if (stats.points > 0) {
             std::fprintf(out_, ",\n      \"bbox\": %s", bbox(stats).c_str());
-            if (all_.points == 0)
-                all_ = stats;
-            else
-                all_.add_box(stats);
+            all_.add_box(stats);
         }
         std::fputs("\n    }", out_);
     }

@@ -43,12 +43,7 @@ class GpxWriter final : public DocumentWriter {
     void end_track(const TrackStats &stats) override {
         points_.flush();
         std::fputs("    </trkseg>\n  </trk>\n", body_);
-        if (stats.points > 0) {
-            if (all_.points == 0)
-                all_ = stats;
-            else
-                all_.add_box(stats);
-        }
+        all_.add_box(stats);
     }
     void end() override {
         // Without a spool the tracks are written already, and the metadata

@@ -157,7 +157,7 @@ class HtmlWriter final : public DocumentWriter {
                    "<p id=\"no-base-map\" hidden>背景地図を読み込めませんでした。"
                    "軌跡は無地の背景に描いています。</p>\n<script>\n",
                    out_);
-        std::fprintf(out_, "%s", LEAFLET_LICENCE);
+        std::fputs(LEAFLET_LICENCE, out_);
         put_pieces(LEAFLET_JS);
         std::fprintf(out_,
                      "\n</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n"
