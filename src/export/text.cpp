@@ -1,9 +1,8 @@
 #include "text.hpp"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
+
+#include "cp932_table.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -51,6 +50,20 @@ template <class Each> void for_each_character(std::string_view text, Each each) 
     }
 }
 
+// A code point of the Basic Multilingual Plane as UTF-8.
+void append_utf8(std::string &out, char16_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
 bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -82,30 +95,27 @@ bool is_xml_char(char32_t c) {
 
 }  // namespace
 
-std::string decode_data_name(std::string_view cp932) {
-    cp932 = cp932.substr(0, cp932.find('\0'));
+std::string cp932_to_utf8(std::string_view cp932) {
     std::string utf8;
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return clean(cp932, true);  // no CP932 here: what is ASCII still reads
-    char *in = const_cast<char *>(cp932.data());
-    std::size_t in_left = cp932.size();
-    while (in_left > 0) {
-        char buffer[128];
-        char *out = buffer;
-        std::size_t out_left = sizeof buffer;
-        std::size_t rc = iconv(cd, &in, &in_left, &out, &out_left);
-        utf8.append(buffer, out);
-        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte that begins no character, or a lead byte at the end.
+    for (std::size_t at = 0; at < cp932.size();) {
+        char16_t code = 0;
+        int trail = at + 1 < cp932.size() ? static_cast<unsigned char>(cp932[at + 1]) : -1;
+        int length = decode_cp932(static_cast<unsigned char>(cp932[at]), trail, code);
+        if (length == 0) {
+            // A byte that begins no character, or a lead byte at the end:
+            // the byte after it is read on its own.
             utf8 += REPLACEMENT;
-            ++in;
-            --in_left;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            ++at;
+            continue;
         }
+        append_utf8(utf8, code);
+        at += static_cast<std::size_t>(length);
     }
-    iconv_close(cd);
-    return clean(utf8, true);
+    return utf8;
+}
+
+std::string decode_data_name(std::string_view cp932) {
+    return clean(cp932_to_utf8(cp932.substr(0, cp932.find('\0'))), true);
 }
 
 std::string clean_utf8(std::string_view bytes) {
@@ -113,7 +123,11 @@ std::string clean_utf8(std::string_view bytes) {
 }
 
 std::string file_stem(std::string_view path) {
+#ifdef _WIN32
+    std::size_t slash = path.find_last_of("/\\:");
+#else
     std::size_t slash = path.find_last_of('/');
+#endif
     if (slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
     std::size_t dot = path.find_last_of('.');

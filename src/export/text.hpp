@@ -9,6 +9,9 @@
 
 namespace navlog::exporter {
 
+// CP932 as UTF-8, each byte that begins no character as U+FFFD.
+std::string cp932_to_utf8(std::string_view cp932);
+
 // The data name as stored, from CP932 to UTF-8, up to its first NUL: a byte
 // that does not decode becomes U+FFFD, control characters are dropped and
 // spaces, full-width ones too, are trimmed.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support.hpp"
 #include "text.hpp"
 
@@ -30,11 +32,53 @@ const NameCase NAME_CASES[] = {
     {"a lead byte before a byte that cannot follow it", from_hex("81 0A 41"), "\uFFFDA"},
     {"0xFF bytes", from_hex("FF FF"), "\uFFFD\uFFFD"},
     {"nothing but spaces", from_hex("20 20 81 40"), ""},
+    {"NEC special characters", from_hex("87 40 87 90"), "①≒"},
+    {"NEC-selected IBM extensions", from_hex("ED 40 EE F9"), "纊￢"},
+    {"IBM extensions", from_hex("FA 40 FA 54"), "ⅰ￢"},
+    {"the user-defined area", from_hex("F0 40 F9 FC"), "\uE000\uE757"},
+    {"a pair that is no character", from_hex("85 40"), "\uFFFD@"},
+    {"bytes Windows maps to private code points", from_hex("80 A0 FD FE"),
+     "\uFFFD\uFFFD\uFFFD\uFFFD"},
 };
 
 TEST(DecodeDataName, DecodesCp932ToCleanUtf8) {
     for (const NameCase &c : NAME_CASES)
         EXPECT_EQ(decode_data_name(c.cp932), c.utf8) << c.what;
+}
+
+// The kept table against the system's own decoder, for every single byte
+// and every pair that begins with a lead byte. Windows gives the five single
+// bytes that are no JIS character private code points; the table keeps
+// them invalid, as the C library does.
+TEST(Cp932ToUtf8, AgreesWithTheSystemsDecoder) {
+    auto system_decode = [](const std::string &bytes) -> std::optional<std::string> {
+        std::string utf8;
+        if (!test::try_convert(bytes, "CP932", "UTF-8", utf8))
+            return std::nullopt;
+        return utf8;
+    };
+    int pairs = 0;
+    for (int lead = 0x00; lead <= 0xFF; ++lead) {
+        std::string single(1, static_cast<char>(lead));
+        bool windows_private = lead == 0x80 || lead == 0xA0 || lead >= 0xFD;
+        if (!(windows_private && test::ON_WINDOWS)) {
+            EXPECT_EQ(cp932_to_utf8(single), system_decode(single).value_or("\uFFFD"))
+                << "byte " << std::hex << lead;
+        }
+        if (lead < 0x81 || (lead > 0x9F && lead < 0xE0) || lead > 0xFC)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            // Where the pair is no character, the lead byte alone is none
+            // either, and the trail byte is read on its own.
+            std::string expected =
+                system_decode(pair).value_or("\uFFFD" + cp932_to_utf8(pair.substr(1)));
+            EXPECT_EQ(cp932_to_utf8(pair), expected)
+                << std::hex << "bytes " << lead << " " << trail;
+            ++pairs;
+        }
+    }
+    EXPECT_EQ(pairs, 60 * 189);
 }
 
 TEST(CleanUtf8, ReplacesEachByteOfAnInvalidSequence) {
