@@ -1,12 +1,11 @@
 #include "document.hpp"
+#include "system.hpp"
 
 #include <algorithm>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace navlog::exporter {
 
@@ -115,7 +114,7 @@ void PointText::flush() {
     length_ = 0;
 }
 
-Spool::Spool(std::FILE *document) : document_(document), file_(std::tmpfile()) {}
+Spool::Spool(std::FILE *document) : document_(document), file_(scratch_file()) {}
 
 Spool::~Spool() {
     if (file_ != nullptr)
@@ -131,11 +130,10 @@ void Spool::release() {
     std::size_t n;
     while ((n = std::fread(block, 1, sizeof block, file_)) > 0)
         std::fwrite(block, 1, n, document_);
-    std::rewind(file_);
-    if (ftruncate(fileno(file_), 0) != 0) {
+    if (!empty_scratch_file(file_)) {
         // It cannot be emptied: start afresh with a new one.
         std::fclose(file_);
-        file_ = std::tmpfile();
+        file_ = scratch_file();
     }
 }
 

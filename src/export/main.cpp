@@ -4,9 +4,12 @@
 // With -o, the file is replaced only when every named file was exported,
 // and never when it is one of the inputs; "-" names standard input among
 // the files and standard output after -o.
+//
+// On Windows, names come from the UTF-16 command line and reach the
+// documents as UTF-8, and standard output carries the document's bytes
+// unchanged, as on other systems; messages end in CR LF there.
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +20,7 @@
 
 #include "messages.hpp"
 #include "output.hpp"
+#include "system.hpp"
 #include "text.hpp"
 #include "track.hpp"
 
@@ -101,19 +105,14 @@ bool is_tile_template(std::string_view s) {
            s.find("{y}") != std::string_view::npos;
 }
 
-// The file that a name opens, for telling whether two names are one file.
-bool identity_of(const char *name, struct stat &st) {
-    return std::strcmp(name, "-") == 0 ? ::fstat(0, &st) == 0 : ::stat(name, &st) == 0;
-}
-
 // The input among the files that is the output file itself, if any.
 const char *input_that_is(const char *output, char *const files[], int count) {
-    struct stat out;
-    if (::stat(output, &out) != 0)
+    FileIdentity out;
+    if (!identity_of(output, out))
         return nullptr;  // a new file is no input
     for (int i = 0; i < count; ++i) {
-        struct stat in;
-        if (identity_of(files[i], in) && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        FileIdentity in;
+        if (identity_of(files[i], in) && in == out)
             return files[i];
     }
     return nullptr;
@@ -122,7 +121,7 @@ const char *input_that_is(const char *output, char *const files[], int count) {
 // Exports one named file; false when it was skipped.
 bool export_named(const char *name, const ExportOptions &options, DocumentWriter &writer) {
     bool from_stdin = std::strcmp(name, "-") == 0;
-    std::FILE *in = from_stdin ? stdin : std::fopen(name, "rb");
+    std::FILE *in = from_stdin ? stdin : open_file(name, "rb");
     if (in == nullptr) {
         warn(stderr, "%s: %s", clean_utf8(name).c_str(), std::strerror(errno));
         return false;
@@ -139,7 +138,15 @@ std::string shown(const char *value) {
 
 }  // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *system_argv[]) {
+    use_binary_standard_streams();
+    std::vector<std::string> arguments = utf8_arguments(argc, system_argv);
+    std::vector<char *> argv_utf8;
+    for (std::string &a : arguments)
+        argv_utf8.push_back(a.data());
+    argv_utf8.push_back(nullptr);
+    char **argv = argv_utf8.data();
+
     const FormatInfo *format = FORMATS;
     WriterOptions writer_options;
     bool attribution_given = false;
@@ -206,13 +213,16 @@ int main(int argc, char *argv[]) {
             std::printf("%s %s\n", PROGRAM, VERSION);
             return flushed_cleanly(stdout) ? 0 : 1;
         case ':':
-            usage_error("option '%s' needs a value", shown(argv[optind - 1]).c_str());
         default: {
             std::string arg = shown(argv[optind - 1]);
-            // getopt names a long option given a value that it takes none
-            // of by its short letter; the user typed the long name.
-            if (optopt != 0 && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos)
+            // A long option given a value that it takes none of: glibc's
+            // getopt names it by its short letter, MinGW's calls it a
+            // missing value. The user typed the long name.
+            if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos &&
+                (c == ':' || optopt != 0))
                 usage_error("option '%s' takes no value", arg.substr(0, arg.find('=')).c_str());
+            if (c == ':')
+                usage_error("option '%s' needs a value", arg.c_str());
             if (optopt != 0 && arg.rfind("--", 0) != 0)
                 arg = std::string("-") + static_cast<char>(optopt);
             usage_error("unknown option '%s'", arg.c_str());

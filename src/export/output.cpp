@@ -1,86 +1,27 @@
+// What the output file does alike on every system; output_posix.cpp and
+// output_windows.cpp hold what differs.
+#include <cerrno>
+#include <cstring>
+
 #include "output.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
-
 namespace navlog::exporter {
-namespace {
-
-// The temporary file that an interruption must not leave behind. The
-// handler may only read what is set up before it is armed.
-char pending_path[PATH_MAX + 1];
-volatile std::sig_atomic_t pending_armed = 0;
-
-constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
-
-extern "C" void remove_pending(int signal) {
-    if (pending_armed)
-        ::unlink(pending_path);
-    // The handler was reset on entry: raised again once it returns, the
-    // signal ends the process with its usual status.
-    ::raise(signal);
-}
-
-sigset_t interruptions() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : INTERRUPTIONS)
-        sigaddset(&set, signal);
-    return set;
-}
-
-void install_handlers() {
-    for (int signal : INTERRUPTIONS) {
-        struct sigaction old {};
-        struct sigaction action {};
-        action.sa_handler = remove_pending;
-        action.sa_flags = SA_RESETHAND;
-        action.sa_mask = interruptions();
-        // A signal that the caller ignores, as nohup does, stays ignored.
-        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            ::sigaction(signal, &action, nullptr);
-    }
-}
-
-// Makes the temporary file from the pattern, with no moment in which an
-// interruption would leave it behind.
-int make_pending(std::string &pattern) {
-    install_handlers();
-    sigset_t blocked = interruptions(), old;
-    ::sigprocmask(SIG_BLOCK, &blocked, &old);
-    int fd = ::mkstemp(pattern.data());
-    int error = errno;
-    if (fd >= 0 && pattern.size() <= PATH_MAX) {
-        std::memcpy(pending_path, pattern.c_str(), pattern.size() + 1);
-        pending_armed = 1;
-    }
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
-    return fd;
-}
-
-void disarm_removal() {
-    pending_armed = 0;
-}
 
 std::string folder_of(const std::string &path) {
+#ifdef _WIN32
+    std::string::size_type slash = path.find_last_of("/\\:");
+#else
     std::string::size_type slash = path.find_last_of('/');
+#endif
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::string with_error(const std::string &what, int error) {
-    return what + std::strerror(error);
+std::string no_temporary_file(const std::string &folder, int error) {
+    // Writing in place instead would lose the old file to a failure.
+    return "cannot make a temporary file in " + (folder.empty() ? std::string("./") : folder) +
+           ": " + std::strerror(error) +
+           "; to write the file in place, write to standard output and redirect it there";
 }
-
-}  // namespace
 
 bool flushed_cleanly(std::FILE *stream) {
     errno = 0;
@@ -92,85 +33,23 @@ bool flushed_cleanly(std::FILE *stream) {
     return true;
 }
 
-std::string follow_links(const std::string &path) {
-    std::string target = path;
-    // As many links as the system itself follows before it gives up.
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) +
-                               1);
-        ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
-        if (n <= 0)
-            break;
-        std::string next(link.data(), static_cast<std::size_t>(n));
-        target = next.front() == '/' ? next : folder_of(target) + next;
-    }
-    return target;
-}
-
 OutputFile::~OutputFile() {
     discard();
 }
 
-bool OutputFile::open(const std::string &path) {
-    target_ = follow_links(path);
-    struct stat st;
-    bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            problem_ = std::strerror(EISDIR);
-            return false;
-        }
-        stream_ = std::fopen(target_.c_str(), "wb");
-        if (stream_ == nullptr)
-            problem_ = std::strerror(errno);
-        return stream_ != nullptr;
-    }
-    std::string folder = folder_of(target_);
-    temporary_ = folder + "." + target_.substr(folder.size()) + ".XXXXXX";
-    int fd = make_pending(temporary_);
-    if (fd < 0) {
-        int error = errno;
-        temporary_.clear();
-        // Writing in place instead would lose the old file to a failure.
-        problem_ = with_error("cannot make a temporary file in " +
-                                  (folder.empty() ? std::string("./") : folder) + ": ",
-                              error) +
-                   "; to write the file in place, write to standard output and redirect it there";
-        return false;
-    }
-    // The new file gets the old one's mode, or what a new file would get.
-    mode_t mode = exists ? st.st_mode & 07777 : 0;
-    if (!exists) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
-        problem_ = std::strerror(errno);
-        ::close(fd);
-        discard();
-        return false;
-    }
-    return true;
-}
-
 bool OutputFile::commit() {
     bool ok = flushed_cleanly(stream_);
-    if (ok && !temporary_.empty() && ::fsync(fileno(stream_)) != 0)
-        ok = false;
     int error = errno;
+    if (ok && !temporary_.empty() && (error = sync_to_disk(stream_)) != 0)
+        ok = false;
     if (std::fclose(stream_) != 0 && ok) {
         ok = false;
         error = errno;
     }
     stream_ = nullptr;
     if (ok && !temporary_.empty()) {
-        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if ((error = replace_file(temporary_, target_)) != 0) {
             ok = false;
-            error = errno;
         } else {
             disarm_removal();
             temporary_.clear();
@@ -186,10 +65,8 @@ void OutputFile::discard() {
     if (stream_ != nullptr)
         std::fclose(stream_);
     stream_ = nullptr;
-    if (!temporary_.empty()) {
-        std::remove(temporary_.c_str());
-        disarm_removal();
-    }
+    if (!temporary_.empty())
+        remove_temporary(temporary_);
     temporary_.clear();
 }
 

@@ -1,0 +1,155 @@
+// Output files on Windows: the temporary file is made with CreateFileW,
+// flushed to the disk and put in place with MoveFileExW, which replaces the
+// target in one step. A console's Ctrl+C or its closing removes it: the file
+// is opened so that it may be deleted while open, and goes when the process
+// ends.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "output.hpp"
+#include "windows_text.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+// errno's value for what a Windows call failed with, for strerror.
+int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    default:
+        return EIO;
+    }
+}
+
+// The temporary file that a console event must not leave behind; the
+// handler runs on a thread of its own.
+wchar_t pending_path[MAX_PATH * 4];
+std::atomic<bool> pending_armed{false};
+
+BOOL WINAPI remove_pending(DWORD) {
+    if (pending_armed.load())
+        ::DeleteFileW(pending_path);
+    return FALSE;  // and the process ends as it would have
+}
+
+void arm_removal(const std::wstring &path) {
+    static bool installed = ::SetConsoleCtrlHandler(remove_pending, TRUE);
+    (void)installed;
+    if (path.size() < sizeof pending_path / sizeof pending_path[0]) {
+        std::wmemcpy(pending_path, path.c_str(), path.size() + 1);
+        pending_armed.store(true);
+    }
+}
+
+// What the name opens, without opening it for writing.
+enum class Existing { None, File, Folder, Device };
+
+Existing what_is(const std::wstring &name) {
+    HANDLE handle =
+        ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Existing::None;
+    Existing what = Existing::Device;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info))
+        what = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Existing::Folder : Existing::File;
+    ::CloseHandle(handle);
+    return what;
+}
+
+}  // namespace
+
+// Links are left to the system: MoveFileEx replaces a link itself.
+std::string follow_links(const std::string &path) {
+    return path;
+}
+
+bool OutputFile::open(const std::string &path) {
+    target_ = path;
+    Existing existing = what_is(to_utf16(target_));
+    if (existing == Existing::Folder) {
+        problem_ = std::strerror(EISDIR);
+        return false;
+    }
+    if (existing == Existing::Device) {
+        stream_ = ::_wfopen(to_utf16(target_).c_str(), L"wb");
+        if (stream_ == nullptr)
+            problem_ = std::strerror(errno);
+        return stream_ != nullptr;
+    }
+    std::string folder = folder_of(target_);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    // A name that no other run picks: the process and a count.
+    for (unsigned attempt = 0;
+         handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS && attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%lu.%u", ::GetCurrentProcessId(), attempt);
+        temporary_ = folder + "." + target_.substr(folder.size()) + suffix;
+        handle = ::CreateFileW(to_utf16(temporary_).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        temporary_.clear();
+        problem_ = no_temporary_file(folder, errno_of(error));
+        return false;
+    }
+    arm_removal(to_utf16(temporary_));
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0 || (stream_ = ::_fdopen(fd, "wb")) == nullptr) {
+        problem_ = std::strerror(errno);
+        if (fd >= 0)
+            ::_close(fd);
+        else
+            ::CloseHandle(handle);
+        discard();
+        return false;
+    }
+    return true;
+}
+
+int sync_to_disk(std::FILE *stream) {
+    HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    return ::FlushFileBuffers(handle) ? 0 : errno_of(::GetLastError());
+}
+
+int replace_file(const std::string &from, const std::string &to) {
+    return ::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : errno_of(::GetLastError());
+}
+
+void remove_temporary(const std::string &path) {
+    ::DeleteFileW(to_utf16(path).c_str());
+    pending_armed.store(false);
+}
+
+void disarm_removal() {
+    pending_armed.store(false);
+}
+
+}  // namespace navlog::exporter

@@ -1,0 +1,41 @@
+// What navlog-export needs of the system that differs between POSIX and
+// Windows: file names in UTF-8, the identity of a file, a scratch file, and
+// the command line. On Windows, names go to the system as UTF-16, so that
+// any name arrives whatever the system's code page.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace navlog::exporter {
+
+// fopen for a name in UTF-8.
+std::FILE *open_file(const std::string &name, const char *mode);
+
+// Two names are one file when their identities are equal: device and inode
+// on POSIX, volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+// The file that the name opens ("-": standard input); false when none.
+bool identity_of(const std::string &name, FileIdentity &identity);
+
+// A file for holding text back, removed when it is closed or the program
+// ends; nullptr when none can be made.
+std::FILE *scratch_file();
+// Empties a scratch file and moves to its start.
+bool empty_scratch_file(std::FILE *file);
+
+// The arguments as UTF-8: on Windows from the UTF-16 command line, since
+// argv holds them in the system's code page, where a name may not fit.
+std::vector<std::string> utf8_arguments(int argc, char *argv[]);
+
+// Standard input and output carry bytes as they are: the documents are the
+// same on every system.
+void use_binary_standard_streams();
+
+}  // namespace navlog::exporter

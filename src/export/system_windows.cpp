@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cwchar>
+
+#include "system.hpp"
+#include "windows_text.hpp"
+
+namespace navlog::exporter {
+
+std::FILE *open_file(const std::string &name, const char *mode) {
+    std::wstring wide = to_utf16(name);
+    std::FILE *file = ::_wfopen(wide.c_str(), to_utf16(mode).c_str());
+    // A folder does not open here, as it does on POSIX; the message says
+    // what it is, not that access was denied.
+    if (file == nullptr && errno == EACCES) {
+        DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && attributes & FILE_ATTRIBUTE_DIRECTORY)
+            errno = EISDIR;
+    }
+    return file;
+}
+
+namespace {
+
+bool identity_of_handle(HANDLE handle, FileIdentity &identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &info))
+        return false;
+    identity = {info.dwVolumeSerialNumber,
+                static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+    return true;
+}
+
+}  // namespace
+
+bool identity_of(const std::string &name, FileIdentity &identity) {
+    if (name == "-")
+        return identity_of_handle(reinterpret_cast<HANDLE>(::_get_osfhandle(0)), identity);
+    // Opened for no access at all, so that any file or folder will do.
+    HANDLE handle = ::CreateFileW(to_utf16(name).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    bool known = identity_of_handle(handle, identity);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    return known;
+}
+
+// tmpfile() here makes its file in the root of the drive, where a user may
+// not write: the user's own temporary folder instead.
+std::FILE *scratch_file() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"nvl", 0, name) == 0)
+        return nullptr;
+    HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ::DeleteFileW(name);
+        return nullptr;
+    }
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE *file = ::_fdopen(fd, "w+b");
+    if (file == nullptr)
+        ::_close(fd);
+    return file;
+}
+
+bool empty_scratch_file(std::FILE *file) {
+    std::rewind(file);
+    return ::_chsize_s(::_fileno(file), 0) == 0;
+}
+
+std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
+    int count = 0;
+    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr || count != argc) {
+        if (wide != nullptr)
+            ::LocalFree(wide);
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> args;
+    for (int i = 0; i < count; ++i)
+        args.push_back(to_utf8(wide[i]));
+    ::LocalFree(wide);
+    return args;
+}
+
+void use_binary_standard_streams() {
+    ::_setmode(0, _O_BINARY);
+    ::_setmode(1, _O_BINARY);
+}
+
+}  // namespace navlog::exporter

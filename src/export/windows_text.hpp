@@ -1,0 +1,28 @@
+// UTF-8 and the UTF-16 of Windows' own calls. An unpaired surrogate in a
+// name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes U+FFFD in UTF-16.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace navlog::exporter {
+
+inline std::wstring to_utf16(const std::string &utf8) {
+    int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+inline std::string to_utf8(const std::wstring &wide) {
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                  0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
+                          nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace navlog::exporter
