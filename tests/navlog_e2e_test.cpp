@@ -218,6 +218,11 @@ class NavlogRun : public test::TempFolderTest, public testing::WithParamInterfac
 
 TEST_P(NavlogRun, PrintsExactlyTheReportAndStatus) {
     const Case &c = GetParam();
+    if (c.unreadable && test::ON_WINDOWS)
+        GTEST_SKIP() << "Windows has no file mode that keeps a file's owner from reading it";
+    if (test::ON_WINDOWS && c.args.size() == 1 && c.args[0].rfind("{dir}", 0) == 0)
+        GTEST_SKIP() << "a Windows path begins with a drive or a backslash, not with the slash "
+                        "of an option";
     fs::path case_dir = case_folder(c.files);
     test::RunOptions options;
     if (c.unreadable) {
@@ -231,7 +236,7 @@ TEST_P(NavlogRun, PrintsExactlyTheReportAndStatus) {
 
     Result r = run_navlog(case_dir, args, Stdout::File, options);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_TRUE(test::same_bytes(r.out, c.out));
+    EXPECT_TRUE(test::same_bytes(r.out, test::with_line_ends(c.out)));
     EXPECT_EQ(r.err, "");
 }
 
@@ -282,6 +287,8 @@ class NavlogPiped : public test::TempFolderTest, public testing::WithParamInterf
 
 TEST_P(NavlogPiped, ListsAPipeAsAFile) {
     const PipedCase &c = GetParam();
+    if (test::ON_WINDOWS)
+        GTEST_SKIP() << "named pipes, /dev/stdin and /dev/fd/N are POSIX";
     fs::path case_dir = case_folder({{"track.trk", c.bytes}});
     Result from_file = run_navlog(case_dir, {"/#", "track.trk"}, Stdout::File);
     for (const PipeKind &kind : PIPE_KINDS) {
@@ -309,7 +316,7 @@ struct WriteCase {
 // A report that cannot be written is a failure, on the normal end of the run
 // and on the error paths alike.
 const WriteCase WRITE_CASES[] = {
-    {"to /dev/null", Stdout::DevNull, {"track.trk"}, 0, false},
+    {"to the null device", Stdout::DevNull, {"track.trk"}, 0, false},
     {"to /dev/full", Stdout::DevFull, {"track.trk"}, 1, true},
     {"closed", Stdout::Closed, {"track.trk"}, 1, true},
     {"to a pipe with no reader", Stdout::BrokenPipe, {"track.trk"}, 1, true},
@@ -318,18 +325,24 @@ const WriteCase WRITE_CASES[] = {
     {"mismatch to a pipe with no reader", Stdout::BrokenPipe, {"/#", "bad.trk"}, 1, true},
 };
 
-using NavlogOutput = test::TempFolderTest;
+void PrintTo(const WriteCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
-TEST_F(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
+class NavlogOutput : public test::TempFolderTest, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
+    const WriteCase &c = GetParam();
+    if (const char *why = test::not_on_this_system({}, c.to))
+        GTEST_SKIP() << why;
     test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
     test::write_file(dir_ / "bad.trk", "TRAC1.01");
-    for (const WriteCase &c : WRITE_CASES) {
-        SCOPED_TRACE(c.name);
-        Result r = run_navlog(dir_, c.args, c.to);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.message ? WRITE_ERROR : "");
-    }
+    Result r = run_navlog(dir_, c.args, c.to);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.message ? test::with_line_ends(WRITE_ERROR) : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Outputs, NavlogOutput, testing::ValuesIn(WRITE_CASES), test::ByRowName());
 
 }  // namespace
 }  // namespace navlog

@@ -18,8 +18,17 @@ namespace navlog::test {
 // Bytes from readable hex, "3D 6B AB 00"; blanks are ignored.
 std::string from_hex(std::string_view hex);
 
-// Text between two code pages through iconv(3); fails the test on a byte
-// that does not convert.
+#ifdef _WIN32
+constexpr bool ON_WINDOWS = true;
+#else
+constexpr bool ON_WINDOWS = false;
+#endif
+
+// Text between two code pages ("UTF-8", "CP932", "UTF-32LE") by the
+// system's own converter: iconv(3), or Windows' code page conversions.
+// False when any of it does not convert.
+bool try_convert(std::string_view text, const char *from, const char *to, std::string &out);
+// The same, failing the test on a byte that does not convert.
 std::string convert(std::string_view text, const char *from, const char *to);
 inline std::string to_sjis(std::string_view utf8) {
     return convert(utf8, "UTF-8", "CP932");
@@ -69,6 +78,10 @@ struct TrackFixture {
 
 // A stream over the given bytes, positioned at its start.
 std::FILE *stream_over(std::string_view bytes);
+
+// A path from a name in UTF-8, on every system: a std::string alone is
+// taken to be in Windows' code page there.
+std::filesystem::path utf8_path(std::string_view name);
 
 std::string read_file(const std::filesystem::path &path);
 // Writes bytes to path, making its folders.
@@ -120,8 +133,24 @@ Result run_program(const char *path, const std::filesystem::path &dir,
                    const std::vector<std::string> &args, Stdout out,
                    const RunOptions &options = {});
 
-// "{dir}" in an argument stands for the folder's absolute path.
+// "{dir}" in an argument stands for the folder's absolute path: on Windows
+// from the root of the drive, beginning with a backslash.
 std::string substitute_dir(std::string arg, const std::filesystem::path &dir);
+std::string absolute_form(const std::filesystem::path &path);
+
+// What a program's text output holds for text with LF line ends: on
+// Windows, a program's text-mode output ends each line in CR LF.
+std::string with_line_ends(std::string_view text);
+
+// Why a run with these options cannot be made on this system, or nullptr
+// when it can: Windows has no FIFO, /dev/full, file size limit, signals or
+// file modes that keep the owner out.
+const char *not_on_this_system(const RunOptions &options, Stdout out);
+
+int process_id();
+
+// Removes a folder and all it holds.
+void remove_folder(const std::filesystem::path &dir);
 
 // Each test gets a fresh folder of its own, removed afterwards.
 class TempFolderTest : public testing::Test {

@@ -190,13 +190,16 @@ TEST(ReportHeader, ReturnsTheNameUpToItsFirstNul) {
 
 // Every control byte and 0xFF in the name are printed as they are.
 TEST(ReportHeader, PrintsNameBytesUnchanged) {
-    const std::string name = from_hex("0D 1A FF 09 1B 7F 81");
+    // On Windows, GoogleTest reads what it captured in text mode, where
+    // 0x1A ends a file: there the end-to-end tests show that byte.
+    const std::string name =
+        from_hex(test::ON_WINDOWS ? "0D FF 09 1B 7F 81" : "0D 1A FF 09 1B 7F 81");
     std::FILE *f = stream_over(with_name(name).bytes());
     testing::internal::CaptureStdout();
     report_header(f);
     std::string out = testing::internal::GetCapturedStdout();
     std::fclose(f);
-    EXPECT_NE(out.find(name + std::string(13, ' ') + "\n"), std::string::npos);
+    EXPECT_NE(out.find(name + std::string(20 - name.size(), ' ') + "\n"), std::string::npos);
 }
 
 // Every prefix of a valid file: below the eight bytes of the signature the
@@ -266,7 +269,7 @@ TEST(ReportHeaderDeathTest, EndsTheRunWithoutTheSignature) {
         std::FILE *f = stream_over(bytes);
         EXPECT_EXIT(
             {
-                std::freopen(out_path.c_str(), "wb", stdout);
+                std::freopen(out_path.string().c_str(), "wb", stdout);
                 report_header(f);
             },
             testing::ExitedWithCode(1), "")

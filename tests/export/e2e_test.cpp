@@ -504,6 +504,15 @@ std::vector<Case> cases() {
          "",
          "navlog-export: /dev/full: No space left on device\n",
          1},
+        {"the null device as the output file",
+         {"-o", test::ON_WINDOWS ? "NUL" : "/dev/null", "d.trk"},
+         d_trk,
+         "",
+         "",
+         0,
+         {},
+         Stdout::File,
+         {{"d.trk", d}}},
         {"a folder as the output file",
          {"-o", "sub", "d.trk"},
          {{"d.trk", d}, {"sub/x", ""}},
@@ -604,6 +613,13 @@ std::size_t entries_below(const fs::path &dir) {
 
 TEST_P(ExportCase, WritesExactlyTheDocumentAndStatus) {
     const Case &c = GetParam();
+    if (const char *why = test::not_on_this_system(c.options, c.to))
+        GTEST_SKIP() << why;
+    if (test::ON_WINDOWS && !c.links.empty())
+        GTEST_SKIP() << "symbolic links need a privilege on Windows, where the target is "
+                        "replaced as it is";
+    if (test::ON_WINDOWS && std::find(c.args.begin(), c.args.end(), "/dev/full") != c.args.end())
+        GTEST_SKIP() << "Windows has no device like /dev/full";
     fs::path case_dir = case_folder(c.files);
     for (const auto &[name, target] : c.links) {
         fs::create_directories((case_dir / name).parent_path());
@@ -613,7 +629,7 @@ TEST_P(ExportCase, WritesExactlyTheDocumentAndStatus) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, c.args, c.to, c.options);
     EXPECT_EQ(r.status, c.status);
     EXPECT_TRUE(test::same_bytes(r.out, c.out));
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, test::with_line_ends(c.err));
     if (!c.after.empty()) {
         EXPECT_EQ(entries_below(case_dir), c.after.size() + c.links.size())
             << "a temporary file was left behind";
@@ -626,15 +642,22 @@ TEST_P(ExportCase, WritesExactlyTheDocumentAndStatus) {
             EXPECT_EQ(fs::read_symlink(case_dir / name), target) << name;
         }
     }
+#ifndef _WIN32
     struct stat st;
     ASSERT_EQ(stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/full must still be the device";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportCase, testing::ValuesIn(cases()), test::ByRowName());
 
 using ExportRun = test::TempFolderTest;
 
+#ifdef _WIN32
+TEST(ExportInterrupted, LeavesNoTemporaryFile) {
+    GTEST_SKIP() << "POSIX signals";
+}
+#else
 // Interrupted while it writes, it leaves the target as it was and no
 // temporary file, and ends as the signal ends a program.
 class ExportInterrupted : public test::TempFolderTest, public testing::WithParamInterface<int> {};
@@ -660,10 +683,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted, testing::Values(SIGINT, SIG
                          [](const testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+#endif
 
 // Where no temporary file can be made beside the target, the message says
 // so and how to go on; the file is not written in place.
 TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
+    if (test::ON_WINDOWS)
+        GTEST_SKIP() << "a read-only folder on Windows still takes new files";
     test::write_file(dir_ / "d.trk", drive().bytes());
     test::write_file(dir_ / "ro/file.gpx", "old");
     fs::permissions(dir_ / "ro/file.gpx", fs::perms::all);
@@ -706,6 +732,15 @@ std::vector<std::pair<std::string, std::string>> exported(const fs::path &dir, c
     return documents;
 }
 
+// Why a test with a reader is skipped when the reader does not start: the
+// readers are Linux programs, and the Windows build's documents are the
+// same bytes as the Linux build's, which its tests give them.
+std::string reader_missing(const char *reader) {
+    return std::string(reader) + (test::ON_WINDOWS ? " is a Linux program, which the Windows "
+                                                     "build's tests do not start"
+                                                   : " is not installed");
+}
+
 void expect_valid(const fs::path &dir, const char *format, const char *schema) {
     const std::string schema_dir = NAVLOG_SCHEMA_DIR;
     if (schema_dir.empty())
@@ -715,6 +750,8 @@ void expect_valid(const fs::path &dir, const char *format, const char *schema) {
         Result r = test::run_program(
             "xmllint", dir, {"--noout", "--schema", schema_dir + "/" + schema, "document.xml"},
             Stdout::File);
+        if (r.status == 127)
+            GTEST_SKIP() << reader_missing("xmllint");
         EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
     }
 }
@@ -755,7 +792,7 @@ TEST_F(ExportRun, GpsbabelReadsTheSamePointsBack) {
             "gpsbabel", dir_, {"-t", "-i", format, "-f", "out", "-o", "unicsv", "-F", "-"},
             Stdout::File);
         if (back.status == 127)
-            GTEST_SKIP() << "gpsbabel is not installed";
+            GTEST_SKIP() << reader_missing("gpsbabel");
         EXPECT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(back.out, expected) << format;
     }
@@ -812,11 +849,22 @@ std::vector<std::pair<std::string, std::string>> random_tracks(std::mt19937 &rng
                 {coordinate(122 * 28800, 154 * 28800), coordinate(20 * 28800, 46 * 28800),
                  static_cast<std::uint8_t>(below(256)), static_cast<std::uint8_t>(below(256))});
         t.point_count = static_cast<std::uint16_t>(below(4) == 0 ? 65535 : below(records + 3));
-        // Any bytes but "/" and NUL; the number keeps the names apart.
+        // Any bytes but "/" and NUL; the number keeps the names apart. On
+        // Windows, names are UTF-16: printable ASCII but what Windows
+        // forbids, and a few characters beyond.
         std::string name;
         for (std::uint32_t k = below(12); k > 0; --k) {
-            char c = static_cast<char>(1 + below(255));
-            name += c == '/' ? '_' : c;
+            if (!test::ON_WINDOWS) {
+                char c = static_cast<char>(1 + below(255));
+                name += c == '/' ? '_' : c;
+                continue;
+            }
+            static const char *const WIDE[] = {"\u00E9", "\u7687", "\uFF71", "\U0001F697"};
+            char c = static_cast<char>(' ' + below(95));
+            if (below(6) == 0)
+                name += WIDE[below(4)];
+            else
+                name += std::string_view("<>:\"/\\|?*").find(c) == std::string_view::npos ? c : '_';
         }
         if (below(8) == 0)
             name += "\xEF\xBF\xBE";  // U+FFFE, which XML forbids
@@ -925,11 +973,11 @@ void export_random_files(const fs::path &dir, const char *format, Check check) {
     for (int batch = 0; batch < 12; ++batch) {
         auto files = random_tracks(rng, 10);
         fs::path case_dir = dir / ("batch" + std::to_string(batch));
-        fs::remove_all(case_dir);
+        test::remove_folder(case_dir);
         std::vector<std::string> args{"-f", format, "-d", batch % 2 ? "wgs84" : "tokyo", "--"};
         std::size_t tracks = 0;
         for (const auto &[name, bytes] : files) {
-            test::write_file(case_dir / name, bytes);
+            test::write_file(case_dir / test::utf8_path(name), bytes);
             args.push_back(name);
             tracks += bytes.rfind("TRAC1.00", 0) == 0;
         }
@@ -937,7 +985,7 @@ void export_random_files(const fs::path &dir, const char *format, Check check) {
         Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, args, Stdout::File);
         EXPECT_EQ(r.status, tracks == files.size() ? 0 : 1) << r.err;
         check(r.out, tracks, batch);
-        fs::remove_all(case_dir);
+        test::remove_folder(case_dir);
     }
 }
 
@@ -963,7 +1011,7 @@ TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
     if (schema_dir.empty())
         GTEST_SKIP() << "NAVLOG_SCHEMA_DIR is not set";
     if (test::run_program("xmllint", dir_, {"--version"}, Stdout::DevNull).status == 127)
-        GTEST_SKIP() << "xmllint is not installed";
+        GTEST_SKIP() << reader_missing("xmllint");
     for (const auto &[format_name, schema_name] :
          {std::pair{"gpx", "gpx11.xsd"}, {"kml", "ogckml22.xsd"}}) {
         const char *format = format_name;
@@ -1024,7 +1072,7 @@ TEST_P(ExportOgr, GdalReadsEveryTrack) {
         args.insert(args.end(), {"-al", name});
     Result info = test::run_program("ogrinfo", dir_, args, Stdout::File);
     if (info.status == 127)
-        GTEST_SKIP() << "GDAL's ogrinfo is not installed";
+        GTEST_SKIP() << reader_missing("GDAL's ogrinfo");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("using driver `") + c.driver + "' successful"),
               std::string::npos)
@@ -1078,7 +1126,7 @@ TEST_F(ExportRun, ProjAgreesOnTheSamplesPositionsAndDistance) {
     Result cct =
         test::run_program("cct", dir_, {"-d", "10", "-z", "0", "EPSG:15484"}, Stdout::File, in);
     if (cct.status == 127)
-        GTEST_SKIP() << "PROJ's cct is not installed";
+        GTEST_SKIP() << reader_missing("PROJ's cct");
     ASSERT_EQ(cct.status, 0) << cct.err;
     std::istringstream shifted(cct.out);
     for (auto [lat, lon] : wgs84) {
@@ -1130,16 +1178,21 @@ TEST_F(ExportRun, MapPageEscapesEveryName) {
     TrackFixture unnamed = drive();
     unnamed.data_name = "";
     test::write_file(dir_ / "a.trk", t.bytes());
-    test::write_file(dir_ / HOSTILE_FILE, unnamed.bytes());
-    test::write_file(dir_ / HOSTILE_ATTRIBUTE, unnamed.bytes());
-    Result r =
-        test::run_program(NAVLOG_EXPORT_PATH, dir_,
-                          {"-f", "html", "a.trk", HOSTILE_FILE, HOSTILE_ATTRIBUTE}, Stdout::File);
+    // Windows file names cannot hold < > or ": there, only the data name.
+    std::vector<std::string> args{"-f", "html", "a.trk"};
+    if (!test::ON_WINDOWS) {
+        test::write_file(dir_ / HOSTILE_FILE, unnamed.bytes());
+        test::write_file(dir_ / HOSTILE_ATTRIBUTE, unnamed.bytes());
+        args.insert(args.end(), {HOSTILE_FILE, HOSTILE_ATTRIBUTE});
+    }
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("<script>x"), std::string::npos);
     EXPECT_EQ(r.out.find("<script>alert(1)"), std::string::npos);
     EXPECT_EQ(r.out.find("<img"), std::string::npos);
     EXPECT_NE(r.out.find("\\u003c/script\\u003e\\u003cscript\\u003ex"), std::string::npos);
+    if (test::ON_WINDOWS)
+        return;
     EXPECT_NE(r.out.find("\\u003cscript\\u003ealert(1)\\u003c!--"), std::string::npos);
     EXPECT_NE(r.out.find("\\\"\\u003e\\u003cimg src=x onerror=alert(1)\\u003e"), std::string::npos);
 }
@@ -1168,7 +1221,7 @@ TEST_F(ExportRun, MapPageDrawsEveryTrackInChromium) {
     args.insert(args.end(), {"--dump-dom", url});
     Result dom = test::run_program("chromium", dir_, args, Stdout::File);
     if (dom.status == 127)
-        GTEST_SKIP() << "chromium is not installed";
+        GTEST_SKIP() << reader_missing("chromium");
     ASSERT_EQ(dom.status, 0) << dom.err.substr(0, 2000);
 
     auto count = [&](const std::string &what) {
@@ -1207,7 +1260,8 @@ TEST_F(ExportRun, MapPageDrawsEveryTrackInChromium) {
         {"shot.png", "-crop", "600x400+150+100", "-format", "%c", "histogram:info:-"},
         Stdout::File);
     if (colours.status != 0 || colours.out.find("srgb") == std::string::npos)
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the picture was not looked at";
+        GTEST_SKIP() << reader_missing("ImageMagick's convert")
+                     << ": the picture was not looked at";
     EXPECT_NE(colours.out.find("#E6194B"), std::string::npos) << "the first track's colour";
 }
 

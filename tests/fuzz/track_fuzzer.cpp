@@ -91,7 +91,12 @@ void export_all_formats(std::FILE *stream) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // The report is up to 3 MB an input; only what it does matters here.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+#ifdef _WIN32
+    const char *const NULL_DEVICE = "NUL";
+#else
+    const char *const NULL_DEVICE = "/dev/null";
+#endif
+    if (std::freopen(NULL_DEVICE, "wb", stdout) == nullptr)
         return 1;
     return 0;
 }
