@@ -6,15 +6,44 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file bin/navlog bin/navlog-export
-             share/man/man1/navlog.1.gz share/man/man1/navlog-export.1.gz
-             share/doc/navlog/README.md share/doc/navlog/LICENSE
-             share/doc/navlog/copyright share/doc/navlog/changelog.gz)
+if(WINDOWS)
+  # What the zip holds: the programs and the texts, side by side.
+  set(files navlog.exe navlog-export.exe README.txt LICENSE.txt COPYRIGHT.txt)
+  set(program navlog-export.exe)
+else()
+  set(files bin/navlog bin/navlog-export
+            share/man/man1/navlog.1.gz share/man/man1/navlog-export.1.gz
+            share/doc/navlog/README.md share/doc/navlog/LICENSE
+            share/doc/navlog/copyright share/doc/navlog/changelog.gz)
+  set(program bin/navlog-export)
+endif()
+foreach(file IN LISTS files)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-execute_process(COMMAND "${PREFIX}/bin/navlog-export" --version
+if(WINDOWS)
+  # Byte by byte: CMake's strings would not keep the CRs.
+  foreach(text README.txt LICENSE.txt COPYRIGHT.txt)
+    file(READ "${PREFIX}/${text}" hex HEX)
+    string(REGEX MATCHALL ".." bytes "${hex}")
+    set(previous "")
+    set(line_ends 0)
+    foreach(byte IN LISTS bytes)
+      if(byte STREQUAL "0a")
+        if(NOT previous STREQUAL "0d")
+          message(FATAL_ERROR "${text} has a line that ends in LF alone")
+        endif()
+        math(EXPR line_ends "${line_ends} + 1")
+      endif()
+      set(previous ${byte})
+    endforeach()
+    if(line_ends EQUAL 0)
+      message(FATAL_ERROR "${text} has no line ends")
+    endif()
+  endforeach()
+endif()
+execute_process(COMMAND ${EMULATOR} "${PREFIX}/${program}" --version
                 OUTPUT_VARIABLE version RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT version STREQUAL "navlog-export ${VERSION}\n")
   message(FATAL_ERROR "the installed navlog-export says: ${version}")
