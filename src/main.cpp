@@ -7,7 +7,8 @@
 // a complete listing and 1 after every error.
 //
 // Where it differs from the MS-DOS original:
-//   - lines end in LF, where MS-DOS wrote CR LF;
+//   - lines end in LF, where MS-DOS wrote CR LF; the Windows build writes
+//     CR LF as the original did, through its C runtime's text mode;
 //   - a report that cannot be written gets a message on standard error and
 //     status 1;
 //   - a folder counts as a file that does not open;
