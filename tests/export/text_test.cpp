@@ -97,6 +97,10 @@ TEST(FileStem, DropsFolderAndExtension) {
     EXPECT_EQ(file_stem("drive"), "drive");
     EXPECT_EQ(file_stem("a.b.trk"), "a.b");
     EXPECT_EQ(file_stem(".hidden"), ".hidden");
+    if (test::ON_WINDOWS) {
+        EXPECT_EQ(file_stem("C:\\dir\\drive.trk"), "drive");
+        EXPECT_EQ(file_stem("C:drive.trk"), "drive");
+    }
 }
 
 TEST(Escapes, EscapeWhatEachFormatNeeds) {
