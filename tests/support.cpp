@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include "system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,7 +122,7 @@ std::string TrackFixture::bytes() const {
 }
 
 std::FILE *stream_over(std::string_view bytes) {
-    std::FILE *f = std::tmpfile();
+    std::FILE *f = exporter::scratch_file();
     if (f == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return nullptr;

@@ -76,7 +76,8 @@ struct TrackFixture {
     std::string bytes() const;
 };
 
-// A stream over the given bytes, positioned at its start.
+// A stream over the given bytes, positioned at its start, in a scratch
+// file of the system's temporary folder.
 std::FILE *stream_over(std::string_view bytes);
 
 // A path from a name in UTF-8, on every system: a std::string alone is

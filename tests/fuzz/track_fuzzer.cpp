@@ -18,6 +18,7 @@
 
 #include "listing.hpp"
 #include "reader.hpp"
+#include "system.hpp"
 #include "track.hpp"
 #include "trackfile.hpp"
 
@@ -33,7 +34,7 @@ constexpr std::uint32_t POINTS_PAST_THE_END = 3;
 
 // A real file, so that seeks beyond the end behave as they do for one.
 std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
-    std::FILE *stream = std::tmpfile();
+    std::FILE *stream = navlog::exporter::scratch_file();
     if (stream != nullptr && size > 0 && std::fwrite(data, 1, size, stream) != size) {
         std::fclose(stream);
         return nullptr;
