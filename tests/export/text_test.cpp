@@ -37,8 +37,7 @@ const NameCase NAME_CASES[] = {
     {"IBM extensions", from_hex("FA 40 FA 54"), "ⅰ￢"},
     {"the user-defined area", from_hex("F0 40 F9 FC"), "\uE000\uE757"},
     {"a pair that is no character", from_hex("85 40"), "\uFFFD@"},
-    {"bytes Windows maps to private code points", from_hex("80 A0 FD FE"),
-     "\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"bytes that only Windows decodes", from_hex("80 A0 FD FE"), "\uFFFD\uFFFD\uFFFD\uFFFD"},
 };
 
 TEST(DecodeDataName, DecodesCp932ToCleanUtf8) {
@@ -47,9 +46,10 @@ TEST(DecodeDataName, DecodesCp932ToCleanUtf8) {
 }
 
 // The kept table against the system's own decoder, for every single byte
-// and every pair that begins with a lead byte. Windows gives the five single
-// bytes that are no JIS character private code points; the table keeps
-// them invalid, as the C library does.
+// and every pair that begins with a lead byte. Windows decodes the five
+// single bytes that are no JIS character (0x80, 0xA0, 0xFD-0xFF) as
+// characters of its own; the table keeps them invalid, as the C library
+// does.
 TEST(Cp932ToUtf8, AgreesWithTheSystemsDecoder) {
     auto system_decode = [](const std::string &bytes) -> std::optional<std::string> {
         std::string utf8;
