@@ -24,7 +24,7 @@ constexpr bool ON_WINDOWS = true;
 constexpr bool ON_WINDOWS = false;
 #endif
 
-// Text between two code pages ("UTF-8", "CP932", "UTF-32LE") by the
+// Text between two code pages ("UTF-8", "CP932") by the
 // system's own converter: iconv(3), or Windows' code page conversions.
 // False when any of it does not convert.
 bool try_convert(std::string_view text, const char *from, const char *to, std::string &out);

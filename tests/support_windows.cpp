@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "support.hpp"
+#include "windows_calls.hpp"
 
 namespace navlog::test {
 namespace {
@@ -19,27 +20,11 @@ UINT code_page(std::string_view name) {
     return 0;
 }
 
-// Text in a code page, or UTF-32LE, as UTF-16; false when it does not
-// convert.
+// Text in a code page as UTF-16; false when it does not convert.
 bool to_utf16(std::string_view text, std::string_view from, std::wstring &wide) {
     wide.clear();
     if (text.empty())
         return true;
-    if (from == "UTF-32LE") {
-        for (std::size_t at = 0; at + 4 <= text.size(); at += 4) {
-            std::uint32_t c = 0;
-            for (int i = 3; i >= 0; --i)
-                c = c << 8 | static_cast<unsigned char>(text[at + i]);
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                wide += static_cast<wchar_t>(0xD800 + (c >> 10));
-                wide += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-            } else {
-                wide += static_cast<wchar_t>(c);
-            }
-        }
-        return text.size() % 4 == 0;
-    }
     UINT cp = code_page(from);
     int n = cp == 0 ? 0
                     : ::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text.data(),
@@ -56,17 +41,6 @@ bool from_utf16(const std::wstring &wide, std::string_view to, std::string &out)
     out.clear();
     if (wide.empty())
         return true;
-    if (to == "UTF-32LE") {
-        for (std::size_t at = 0; at < wide.size(); ++at) {
-            std::uint32_t c = wide[at];
-            if (c >= 0xD800 && c <= 0xDBFF && at + 1 < wide.size()) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (wide[++at] - 0xDC00);
-            }
-            for (int i = 0; i < 4; ++i)
-                out += static_cast<char>(c >> (8 * i) & 0xFF);
-        }
-        return true;
-    }
     UINT cp = code_page(to);
     BOOL lost = FALSE;
     // WC_NO_BEST_FIT_CHARS: a character the code page lacks does not
@@ -82,12 +56,6 @@ bool from_utf16(const std::wstring &wide, std::string_view to, std::string &out)
     ::WideCharToMultiByte(cp, flags, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                           nullptr, lost_at);
     return !lost;
-}
-
-std::wstring wide(const std::string &utf8) {
-    std::wstring w;
-    to_utf16(utf8, "UTF-8", w);
-    return w;
 }
 
 // An argument as the program's C runtime splits the command line again:
@@ -179,7 +147,7 @@ Result run_program(const char *path, const std::filesystem::path &dir,
     const std::filesystem::path err_path = base.string() + ".err";
     write_file(in_path, options.stdin_bytes);
 
-    std::wstring program = wide(path);
+    std::wstring program = exporter::to_utf16(path);
     if (program.find_first_of(L"/\\") == std::wstring::npos)
         program = find_program(program);
     std::wstring line = L"\"" + program + L"\"";

@@ -4,15 +4,12 @@
 #include <cstring>
 
 #include "output.hpp"
+#include "system.hpp"
 
 namespace navlog::exporter {
 
 std::string folder_of(const std::string &path) {
-#ifdef _WIN32
-    std::string::size_type slash = path.find_last_of("/\\:");
-#else
-    std::string::size_type slash = path.find_last_of('/');
-#endif
+    std::string::size_type slash = path.find_last_of(PATH_SEPARATORS);
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 

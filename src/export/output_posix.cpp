@@ -138,7 +138,7 @@ int replace_file(const std::string &from, const std::string &to) {
 
 void remove_temporary(const std::string &path) {
     std::remove(path.c_str());
-    pending_armed = 0;
+    disarm_removal();
 }
 
 void disarm_removal() {

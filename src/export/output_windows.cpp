@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "output.hpp"
-#include "windows_text.hpp"
+#include "windows_calls.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -64,10 +64,8 @@ void arm_removal(const std::wstring &path) {
 // What the name opens, without opening it for writing.
 enum class Existing { None, File, Folder, Device };
 
-Existing what_is(const std::wstring &name) {
-    HANDLE handle =
-        ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+Existing what_is(const std::string &name) {
+    HANDLE handle = open_to_query(name);
     if (handle == INVALID_HANDLE_VALUE)
         return Existing::None;
     Existing what = Existing::Device;
@@ -87,7 +85,7 @@ std::string follow_links(const std::string &path) {
 
 bool OutputFile::open(const std::string &path) {
     target_ = path;
-    Existing existing = what_is(to_utf16(target_));
+    Existing existing = what_is(target_);
     if (existing == Existing::Folder) {
         problem_ = std::strerror(EISDIR);
         return false;
@@ -145,7 +143,7 @@ int replace_file(const std::string &from, const std::string &to) {
 
 void remove_temporary(const std::string &path) {
     ::DeleteFileW(to_utf16(path).c_str());
-    pending_armed.store(false);
+    disarm_removal();
 }
 
 void disarm_removal() {

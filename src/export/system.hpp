@@ -11,6 +11,13 @@
 
 namespace navlog::exporter {
 
+// What ends a folder's part of a path.
+#ifdef _WIN32
+constexpr const char *PATH_SEPARATORS = "/\\:";
+#else
+constexpr const char *PATH_SEPARATORS = "/";
+#endif
+
 // fopen for a name in UTF-8.
 std::FILE *open_file(const std::string &name, const char *mode);
 

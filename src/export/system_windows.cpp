@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "system.hpp"
-#include "windows_text.hpp"
+#include "windows_calls.hpp"
 
 namespace navlog::exporter {
 
@@ -39,10 +39,7 @@ bool identity_of_handle(HANDLE handle, FileIdentity &identity) {
 bool identity_of(const std::string &name, FileIdentity &identity) {
     if (name == "-")
         return identity_of_handle(reinterpret_cast<HANDLE>(::_get_osfhandle(0)), identity);
-    // Opened for no access at all, so that any file or folder will do.
-    HANDLE handle = ::CreateFileW(to_utf16(name).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = open_to_query(name);
     bool known = identity_of_handle(handle, identity);
     if (handle != INVALID_HANDLE_VALUE)
         ::CloseHandle(handle);

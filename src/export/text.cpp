@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cp932_table.hpp"
+#include "system.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -123,11 +124,7 @@ std::string clean_utf8(std::string_view bytes) {
 }
 
 std::string file_stem(std::string_view path) {
-#ifdef _WIN32
-    std::size_t slash = path.find_last_of("/\\:");
-#else
-    std::size_t slash = path.find_last_of('/');
-#endif
+    std::size_t slash = path.find_last_of(PATH_SEPARATORS);
     if (slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
     std::size_t dot = path.find_last_of('.');

@@ -1,5 +1,7 @@
-// UTF-8 and the UTF-16 of Windows' own calls. An unpaired surrogate in a
-// name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes U+FFFD in UTF-16.
+// What navlog-export's Windows files share: UTF-8 and the UTF-16 of
+// Windows' own calls, and a file opened only to be asked about. An unpaired
+// surrogate in a name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes
+// U+FFFD in UTF-16.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +25,14 @@ inline std::string to_utf8(const std::wstring &wide) {
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
                           nullptr, nullptr);
     return utf8;
+}
+
+// A file or folder opened for no access at all, so that any will do, to
+// ask what it is; INVALID_HANDLE_VALUE when there is none.
+inline HANDLE open_to_query(const std::string &name) {
+    return ::CreateFileW(to_utf16(name).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace navlog::exporter
