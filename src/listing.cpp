@@ -72,22 +72,23 @@ constexpr TrackPoint BEYOND_THE_END{.longitude = LARGEST_COUNT, .latitude = LARG
 }  // namespace
 
 void PointNumber::advance() {
-    // Counts on in the text itself: the last digit goes up, and a 9 turns
-    // to 0 and carries, as far as a blank, which becomes 1.
-    for (std::size_t i = sizeof text_ - 1;; --i) {
-        if (text_[i] == ' ') {
-            text_[i] = '1';
+    // The last digit goes up, and a 9 turns to 0 and carries, as far as a
+    // blank, which becomes 1.
+    for (int shift = 32;; shift -= 8) {
+        std::uint64_t c = text_ >> shift & 0xFF;
+        if (c == ' ') {
+            text_ += std::uint64_t{'1' - ' '} << shift;
             break;
         }
-        if (text_[i] != '9') {
-            ++text_[i];
+        if (c != '9') {
+            text_ += std::uint64_t{1} << shift;
             break;
         }
-        text_[i] = '0';
-        if (i == 0)
+        text_ -= std::uint64_t{'9' - '0'} << shift;
+        if (shift == 0)
             break;
     }
-    width_ = text_[0] == ' ' ? 4 : 5;
+    width_ = (text_ & 0xFF) == ' ' ? 4 : 5;
 }
 
 char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
@@ -102,7 +103,8 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
 }
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
-    OutputBuffer<65536> out(stdout);
+    // The longest listing, 3 MB, goes out in 23 writes.
+    OutputBuffer<1 << 17, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;
     PointNumber number;

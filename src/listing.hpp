@@ -1,6 +1,7 @@
 // The point listing: one line per counted record, latitude first.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,20 +23,27 @@ inline constexpr char LONGITUDE_TEXT[] = "     E %3ld,%3ld,%3ld.%1ld\n";
 inline constexpr std::size_t POINT_LINE_ROOM = 48;
 
 // The point number as "%4ld" prints it, from 1 up to 99999, kept as text
-// and counted on in place, which costs less than forming it anew.
+// and counted on in place, which costs less than forming it anew. The five
+// characters live in one word, the first in its lowest byte, so that the
+// count stays in a register: a text in memory that is changed a byte at a
+// time and read as a whole would wait on those bytes at every line.
 class PointNumber {
   public:
     void advance();
+    // Writes 8 bytes, of which the number is the first 4 or 5.
     char *put(char *to) const {
-        if (width_ == 4)
-            std::memcpy(to, text_ + 1, 4);
-        else
-            std::memcpy(to, text_, 5);
+        std::uint64_t text = width_ == 4 ? text_ >> 8 : text_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, &text, 8);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                to[i] = static_cast<char>(text >> 8 * i);
+        }
         return to + width_;
     }
 
   private:
-    char text_[5] = {' ', ' ', ' ', ' ', '1'};
+    std::uint64_t text_ = 0x31'20'20'20'20;  // "    1"
     std::size_t width_ = 4;
 };
 

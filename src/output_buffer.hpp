@@ -7,44 +7,84 @@
 //   ... write up to 48 bytes from to ...
 //   out.commit(to);
 //
-// The text goes to its stream in pieces of Capacity bytes; whatever is left
-// goes out with flush(), which the owner calls: nothing is written behind
-// its back.
+// The text goes to its stream in pieces of exactly Capacity bytes, a line
+// split where a piece ends: a few large writes cost the kernel less than
+// many small ones. Whatever is left goes out with flush(), which the owner
+// calls: nothing is written behind its back.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__unix__)
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 namespace navlog {
 
-template <std::size_t Capacity> class OutputBuffer {
+template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
   public:
     explicit OutputBuffer(std::FILE *stream) : stream_(stream) {}
     OutputBuffer(const OutputBuffer &) = delete;
     OutputBuffer &operator=(const OutputBuffer &) = delete;
 
-    // Room for at least n more bytes, the text so far written out first
-    // when there is not.
-    char *reserve(std::size_t n) {
-        if (Capacity - length_ < n)
-            flush();
+    // Room for n more bytes, n at most MostReserved.
+    char *reserve([[maybe_unused]] std::size_t n) {
+        assert(n <= MostReserved);
         return text_ + length_;
     }
-    // The text now ends at end, within the room last reserved.
+    // The text now ends at end, within the room last reserved. A full piece
+    // goes out at once, and what was written past it moves to the front.
     void commit(const char *end) {
         length_ = static_cast<std::size_t>(end - text_);
+        if (length_ >= Capacity) {
+            write_out(Capacity);
+            length_ -= Capacity;
+            std::memcpy(text_, text_ + Capacity, length_);
+        }
     }
 
     void flush() {
-        if (length_ > 0)
-            std::fwrite(text_, 1, length_, stream_);
+        write_out(length_);
         length_ = 0;
     }
 
   private:
+    // On POSIX a piece goes to the stream's file in one write, after what
+    // the stream holds: through the stream, it would be cut at the stream's
+    // own buffer into two. Should a write fail, the stream is handed the
+    // rest and meets the failure itself, so that it is reported as any
+    // other failed write of the run is.
+    void write_out(std::size_t n) {
+        const char *from = text_;
+#if defined(__unix__)
+        if (!failed_ && std::fflush(stream_) == 0) {
+            int fd = fileno(stream_);
+            while (n > 0) {
+                ssize_t done = ::write(fd, from, n);
+                if (done < 0 && errno == EINTR)
+                    continue;
+                if (done <= 0)
+                    break;
+                from += done;
+                n -= static_cast<std::size_t>(done);
+            }
+        }
+        failed_ = n > 0;
+#endif
+        if (n > 0)
+            std::fwrite(from, 1, n, stream_);
+    }
+
     std::FILE *stream_;
     std::size_t length_ = 0;
-    char text_[Capacity];
+#if defined(__unix__)
+    bool failed_ = false;
+#endif
+    char text_[Capacity + MostReserved];
 };
 
 }  // namespace navlog

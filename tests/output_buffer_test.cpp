@@ -26,8 +26,8 @@ template <typename Fill> std::string written(Fill fill) {
     return text;
 }
 
-// A buffer barely larger than one text writes out before it would overflow,
-// and room reserved but not used is not written.
+// Pieces of a buffer barely larger than one text split texts where they
+// end, and room reserved but not used is not written.
 TEST(OutputBuffer, WritesEverythingAcrossManySmallBuffers) {
     std::string expected;
     char line[32];
@@ -36,7 +36,7 @@ TEST(OutputBuffer, WritesEverythingAcrossManySmallBuffers) {
         expected += line;
     }
     std::string got = written([](std::FILE *f) {
-        OutputBuffer<40> out(f);
+        OutputBuffer<40, 32> out(f);
         for (int n = 1; n <= 200; ++n) {
             char *to = out.reserve(32);
             to += std::snprintf(to, 32, "[%4d]   ", n);
@@ -49,7 +49,7 @@ TEST(OutputBuffer, WritesEverythingAcrossManySmallBuffers) {
 
 TEST(OutputBuffer, WritesNothingUntilFlushedOrFull) {
     std::string got = written([](std::FILE *f) {
-        OutputBuffer<64> out(f);
+        OutputBuffer<64, 8> out(f);
         char *to = out.reserve(8);
         std::memcpy(to, "abc", 3);
         out.commit(to + 3);
@@ -58,6 +58,41 @@ TEST(OutputBuffer, WritesNothingUntilFlushedOrFull) {
         out.flush();
     });
     EXPECT_EQ(got, "abc");
+}
+
+// The pieces follow what the stream was given before them, whether they go
+// out through it or beside it.
+TEST(OutputBuffer, WritesAfterWhatTheStreamHolds) {
+    std::string got = written([](std::FILE *f) {
+        std::fputs("head\n", f);
+        OutputBuffer<4, 4> out(f);
+        for (char c : std::string("0123456789")) {
+            char *to = out.reserve(1);
+            *to = c;
+            out.commit(to + 1);
+        }
+        out.flush();
+        std::fputs("tail\n", f);
+    });
+    EXPECT_EQ(got, "head\n0123456789tail\n");
+}
+
+// A write that fails is the stream's error, which the run reports at its end.
+TEST(OutputBuffer, LeavesAFailedWriteAsTheStreamsError) {
+    std::FILE *full = std::fopen("/dev/full", "wb");
+    if (full == nullptr)
+        GTEST_SKIP() << "no /dev/full on this system";
+    {
+        OutputBuffer<16, 8> out(full);
+        for (int n = 0; n < 5; ++n) {
+            char *to = out.reserve(8);
+            std::memcpy(to, "12345678", 8);
+            out.commit(to + 8);
+        }
+        out.flush();
+    }
+    EXPECT_TRUE(std::fflush(full) != 0 || std::ferror(full));
+    std::fclose(full);
 }
 
 }  // namespace
