@@ -52,32 +52,6 @@ Position to_geodetic(Cartesian c, const Ellipsoid &e) {
     return {.longitude = std::atan2(c.y, c.x) / RADIANS, .latitude = phi / RADIANS};
 }
 
-struct SinCos {
-    double sin, cos;
-};
-
-// The sine and cosine of an angle in degrees: a whole degree's from a
-// table, the rest of a degree by the series of a small angle, whose first
-// terms left out are below 1e-20.
-SinCos sincos_degrees(double degrees) {
-    static const auto WHOLE = [] {
-        std::array<SinCos, 720> table{};
-        for (int k = 0; k < 720; ++k)
-            table[k] = {std::sin((k - 360) * RADIANS), std::cos((k - 360) * RADIANS)};
-        return table;
-    }();
-    double whole = std::floor(degrees);
-    if (!(whole >= -360 && whole < 360))
-        return {std::sin(degrees * RADIANS), std::cos(degrees * RADIANS)};
-    const SinCos &a = WHOLE[static_cast<std::size_t>(whole + 360)];
-    double b = (degrees - whole) * RADIANS;  // exact difference; below a degree
-    double b2 = b * b;
-    double sin_b = b * (1 - b2 * (1.0 / 6) * (1 - b2 * (1.0 / 20) * (1 - b2 * (1.0 / 42))));
-    double cos_b =
-        1 - b2 * 0.5 * (1 - b2 * (1.0 / 12) * (1 - b2 * (1.0 / 30) * (1 - b2 * (1.0 / 56))));
-    return {a.sin * cos_b + a.cos * sin_b, a.cos * cos_b - a.sin * sin_b};
-}
-
 // atan(t) for |t| below 1e-2, by its series: the first term left out is
 // below 1e-24.
 double atan_small(double t) {
@@ -91,6 +65,29 @@ constexpr double NEAR_THE_AXIS = 1e5;  // metres
 constexpr double SMALL_ANGLE = 1e-2;   // radians
 
 }  // namespace
+
+// A whole degree's sine and cosine from a table, the rest of a degree by
+// the series of a small angle, whose first terms left out are below 1e-20.
+SinCos sincos_degrees(double degrees) {
+    static const auto WHOLE = [] {
+        std::array<SinCos, 720> table{};
+        for (int k = 0; k < 720; ++k)
+            table[k] = {std::sin((k - 360) * RADIANS), std::cos((k - 360) * RADIANS)};
+        return table;
+    }();
+    if (!(degrees >= -360 && degrees < 360))
+        return {std::sin(degrees * RADIANS), std::cos(degrees * RADIANS)};
+    // The whole degrees below: a conversion cuts towards zero.
+    int whole = static_cast<int>(degrees);
+    whole -= whole > degrees;
+    const SinCos &a = WHOLE[static_cast<std::size_t>(whole + 360)];
+    double b = (degrees - whole) * RADIANS;  // exact difference; below a degree
+    double b2 = b * b;
+    double sin_b = b * (1 - b2 * (1.0 / 6) * (1 - b2 * (1.0 / 20) * (1 - b2 * (1.0 / 42))));
+    double cos_b =
+        1 - b2 * 0.5 * (1 - b2 * (1.0 / 12) * (1 - b2 * (1.0 / 30) * (1 - b2 * (1.0 / 56))));
+    return {a.sin * cos_b + a.cos * sin_b, a.cos * cos_b - a.sin * sin_b};
+}
 
 // The shift moves a position by a few seconds of arc. Rather than find the
 // new longitude and latitude from nothing, each is found as a small turn

@@ -16,4 +16,11 @@ struct Position {
 
 Position tokyo_to_wgs84(Position tokyo);
 
+struct SinCos {
+    double sin, cos;
+};
+
+// The sine and cosine of an angle in degrees, to within an ulp or two.
+SinCos sincos_degrees(double degrees);
+
 }  // namespace navlog::exporter

@@ -1,10 +1,9 @@
 #include "track.hpp"
 
-#include <GeographicLib/Geodesic.hpp>
-
 #include <cstring>
 #include <string>
 
+#include "distance.hpp"
 #include "messages.hpp"
 #include "reader.hpp"
 #include "text.hpp"
@@ -21,13 +20,6 @@ Position position_of(const TrackPoint &point, bool tokyo_datum) {
             p.longitude -= 360;
     }
     return p;
-}
-
-double geodesic_distance(Position from, Position to) {
-    double metres = 0;
-    GeographicLib::Geodesic::WGS84().Inverse(from.latitude, from.longitude, to.latitude,
-                                             to.longitude, metres);
-    return metres;
 }
 
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
@@ -61,7 +53,7 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
 
     writer.begin_track(track);
     TrackStats stats;
-    Position last{};
+    Odometer odometer;
     TrackPoint point;
     while (reader.next(point)) {
         if (!is_position(point)) {
@@ -69,12 +61,12 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
             continue;
         }
         Position p = position_of(point, options.tokyo_datum);
-        if (options.distance && stats.points > 0)
-            stats.distance_m += geodesic_distance(last, p);
+        if (options.distance)
+            odometer.add(p);
         stats.add(p);
-        last = p;
         writer.point(reader.records_read(), p);
     }
+    stats.distance_m = odometer.metres();
     writer.end_track(stats);
 
     if (reader.error() != 0) {

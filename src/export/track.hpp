@@ -22,10 +22,6 @@ struct ExportOptions {
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics);
 
-// The length of the geodesic between two positions on the WGS 84
-// ellipsoid, in metres (Karney's algorithm, through GeographicLib).
-double geodesic_distance(Position from, Position to);
-
 // The position of a record, on WGS 84 when the datum asks for it.
 Position position_of(const TrackPoint &point, bool tokyo_datum);
 
