@@ -1,6 +1,7 @@
 // CSV (RFC 4180): one record for each point.
 
 #include <cstdio>
+#include <string>
 
 #include "document.hpp"
 #include "text.hpp"
@@ -15,20 +16,18 @@ class CsvWriter final : public DocumentWriter {
         std::fputs("file,point,latitude,longitude,track\r\n", out_);
     }
     void begin_track(const TrackInfo &t) override {
-        file_ = csv_field(t.source);
-        ++track_;
+        // What a track's lines have in common is formed once.
+        head_ = csv_field(t.source) + ",";
+        tail_ = "," + std::to_string(++track_) + "\r\n";
     }
     void point(std::uint32_t number, Position p) override {
-        points_.text(file_)
-            .text(",")
+        points_.text(head_)
             .number(number)
             .text(",")
             .coordinate(p.latitude)
             .text(",")
             .coordinate(p.longitude)
-            .text(",")
-            .number(track_)
-            .text("\r\n");
+            .text(tail_);
     }
     void end_track(const TrackStats &) override {
         points_.flush();
@@ -38,7 +37,8 @@ class CsvWriter final : public DocumentWriter {
   private:
     std::FILE *out_;
     PointText points_;
-    std::string file_;
+    std::string head_;         // the file's field and a comma
+    std::string tail_;         // a comma, the track's number and the end of the line
     std::uint32_t track_ = 0;  // in the run, so that the same file given twice is two tracks
 };
 

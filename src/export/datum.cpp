@@ -26,6 +26,7 @@ constexpr double SHIFT_Z = 680.507;
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double RADIANS = PI / 180;
+constexpr double DEGREES = 180 / PI;  // a product costs less than a quotient
 
 struct Cartesian {
     double x, y, z;
@@ -123,12 +124,13 @@ Position tokyo_to_wgs84(Position tokyo) {
     double latitude = phi;
     for (int i = 0; i < 6; ++i) {
         double w2 = 1 - e2 * sin_phi * sin_phi;
-        double w = std::sqrt(w2);
+        double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
         double sc = sin_phi * cos_phi;
-        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc / w;
+        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
         double slope =
             p * cos_phi + c.z * sin_phi -
-            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc / w2) / w;
+            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
+                over_w;
         double delta = -f / slope;
         if (!(std::fabs(delta) < SMALL_ANGLE))
             return to_geodetic(c, WGS_84);
@@ -143,7 +145,7 @@ Position tokyo_to_wgs84(Position tokyo) {
         if (std::fabs(delta) < 1e-9)
             break;
     }
-    return {.longitude = (lambda + atan_small(v / u)) / RADIANS, .latitude = latitude / RADIANS};
+    return {.longitude = (lambda + atan_small(v / u)) * DEGREES, .latitude = latitude * DEGREES};
 }
 
 }  // namespace navlog::exporter

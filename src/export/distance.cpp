@@ -50,8 +50,9 @@ double Odometer::segment(const Surface &from, const Surface &to) {
         -from.sin_phi * (from.cos_lambda * dx + from.sin_lambda * dy) + from.cos_phi * dz;
     double w2 = 1 - E2 * (from.sin_phi * from.sin_phi + to.sin_phi * to.sin_phi) / 2;
     double w = std::sqrt(w2);
-    double over_m = w2 * w / (A * (1 - E2));
-    double over_n = w / A;
+    // Products where quotients would cost more.
+    double over_m = w2 * w * (1 / (A * (1 - E2)));
+    double over_n = w * (1 / A);
     double h2 = north * north + east * east;
     double k = h2 > 0 ? (north * north * over_m + east * east * over_n) / h2 : over_n;
     double x = c2 * k * k;

@@ -22,17 +22,22 @@ constexpr char DIGIT_PAIRS[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
-// A number in decimal, at most 20 digits.
-char *put_decimal(char *to, unsigned long long value) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (n > 0)
-        *to++ = digits[--n];
-    return to;
+// A number in decimal, its digits found two at a time from the last.
+char *put_decimal(char *to, std::uint64_t value) {
+    int digits = 1;
+    for (std::uint64_t v = value; v >= 10; v /= 10)
+        ++digits;
+    char *end = to + digits;
+    char *at = end;
+    for (; value >= 100; value /= 100) {
+        at -= 2;
+        std::memcpy(at, DIGIT_PAIRS + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(at - 2, DIGIT_PAIRS + 2 * value, 2);
+    else
+        at[-1] = static_cast<char>('0' + value);
+    return end;
 }
 
 }  // namespace
@@ -42,10 +47,11 @@ char *put_coordinate(char *to, double degrees) {
     // so the product is within half an ulp of the true value: far from a
     // half, it rounds as the true value does. Near a half, or where the
     // value is no ordinary number, printf's exact decimal expansion decides.
-    double scaled = degrees * 1e7;
-    double below = std::floor(scaled);
-    double fraction = scaled - below;
-    if (!(std::fabs(scaled) < 1e15) || std::fabs(fraction - 0.5) < 1e-6) {
+    double scaled = std::fabs(degrees) * 1e7;
+    // Below 2^53 the whole part is exact, and so is what is left of it.
+    auto below = static_cast<std::uint64_t>(scaled < 1e15 ? scaled : 0);
+    double fraction = scaled - static_cast<double>(below);
+    if (!(scaled < 1e15) || std::fabs(fraction - 0.5) < 1e-6) {
         char text[512];
         int n = std::snprintf(text, sizeof text, "%.7f", degrees);
         std::string_view printed(text, static_cast<std::size_t>(n > 0 ? n : 0));
@@ -55,15 +61,24 @@ char *put_coordinate(char *to, double degrees) {
         std::memcpy(to, printed.data(), printed.size());
         return to + printed.size();
     }
-    long long units = static_cast<long long>(fraction < 0.5 ? below : below + 1);
-    if (units < 0) {
+    std::uint64_t units = below + (fraction > 0.5);
+    if (degrees < 0 && units != 0)
         *to++ = '-';
-        units = -units;
+    std::uint64_t whole = units / 10000000;
+    auto fraction7 = static_cast<std::uint32_t>(units % 10000000);
+    // Degrees have one to three digits.
+    if (whole < 10) {
+        *to++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(to, DIGIT_PAIRS + 2 * whole, 2);
+        to += 2;
+    } else if (whole < 1000) {
+        *to = static_cast<char>('0' + whole / 100);
+        std::memcpy(to + 1, DIGIT_PAIRS + 2 * (whole % 100), 2);
+        to += 3;
+    } else {
+        to = put_decimal(to, whole);
     }
-    auto u = static_cast<unsigned long long>(units);
-    unsigned long long whole = u / 10000000;
-    auto fraction7 = static_cast<std::uint32_t>(u % 10000000);
-    to = put_decimal(to, whole);
     // The seven decimals: one digit, then three pairs.
     to[0] = '.';
     to[1] = static_cast<char>('0' + fraction7 / 1000000);
@@ -79,39 +94,18 @@ std::string coordinate(double degrees) {
     return std::string(text, put_coordinate(text, degrees));
 }
 
-char *PointText::room(std::size_t n) {
-    if (sizeof text_ - length_ < n)
-        flush();
-    return text_ + length_;
-}
-
-PointText &PointText::text(std::string_view s) {
-    if (s.size() > sizeof text_ - length_) {
-        flush();
-        if (s.size() > sizeof text_) {
-            std::fwrite(s.data(), 1, s.size(), out_);
-            return *this;
-        }
+void PointText::long_text(std::string_view s) {
+    for (std::size_t at = 0; at < s.size(); at += PIECE) {
+        std::string_view piece = s.substr(at, PIECE);
+        char *to = buffer_.reserve(PIECE);
+        std::memcpy(to, piece.data(), piece.size());
+        buffer_.commit(to + piece.size());
     }
-    std::memcpy(text_ + length_, s.data(), s.size());
-    length_ += s.size();
-    return *this;
-}
-
-PointText &PointText::coordinate(double degrees) {
-    length_ = static_cast<std::size_t>(put_coordinate(room(COORDINATE_ROOM), degrees) - text_);
-    return *this;
 }
 
 PointText &PointText::number(std::uint32_t value) {
-    length_ = static_cast<std::size_t>(put_decimal(room(20), value) - text_);
+    buffer_.commit(put_decimal(buffer_.reserve(20), value));
     return *this;
-}
-
-void PointText::flush() {
-    if (length_ > 0)
-        std::fwrite(text_, 1, length_, out_);
-    length_ = 0;
 }
 
 Spool::Spool(std::FILE *document) : document_(document), file_(scratch_file()) {}

@@ -15,12 +15,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "datum.hpp"
+#include "output_buffer.hpp"
 
 namespace navlog::exporter {
 
@@ -158,22 +160,34 @@ class Spool {
 // flushes it before it writes anything else to the stream.
 class PointText {
   public:
-    explicit PointText(std::FILE *out) : out_(out) {}
-    PointText(const PointText &) = delete;
-    PointText &operator=(const PointText &) = delete;
+    explicit PointText(std::FILE *out) : buffer_(out) {}
 
-    PointText &text(std::string_view s);
-    PointText &coordinate(double degrees);
+    PointText &text(std::string_view s) {
+        if (s.size() > PIECE) {
+            long_text(s);
+        } else {
+            char *to = buffer_.reserve(PIECE);
+            std::memcpy(to, s.data(), s.size());
+            buffer_.commit(to + s.size());
+        }
+        return *this;
+    }
+    PointText &coordinate(double degrees) {
+        buffer_.commit(put_coordinate(buffer_.reserve(COORDINATE_ROOM), degrees));
+        return *this;
+    }
     PointText &number(std::uint32_t value);
-    void flush();
+    void flush() {
+        buffer_.flush();
+    }
 
   private:
-    // Room for a coordinate or a number, which are put in place.
-    char *room(std::size_t n);
+    // The most that is put in place at once; longer texts go in pieces.
+    static constexpr std::size_t PIECE = 256;
+    static_assert(COORDINATE_ROOM <= PIECE);
+    void long_text(std::string_view s);
 
-    std::FILE *out_;
-    std::size_t length_ = 0;
-    char text_[16384];
+    OutputBuffer<1 << 16, PIECE> buffer_;
 };
 
 }  // namespace navlog::exporter

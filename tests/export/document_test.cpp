@@ -43,6 +43,11 @@ TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {
                             -179.99999995,
                             89.99999995,
                             1e-300,
+                            9.99999995,
+                            99.99999995,
+                            999.99999995,
+                            -1234.56789012,
+                            99999999.99999999,
                             123456789.123456789,
                             std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
