@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #if defined(__unix__)
 #include <cerrno>
@@ -52,6 +53,18 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
         length_ = 0;
     }
 
+    // Whether any text has gone out yet, and the text not yet written,
+    // which discard() throws away.
+    bool wrote() const {
+        return wrote_;
+    }
+    std::string_view unwritten() const {
+        return {text_, length_};
+    }
+    void discard() {
+        length_ = 0;
+    }
+
   private:
     // On POSIX a piece goes to the stream's file in one write, after what
     // the stream holds: through the stream, it would be cut at the stream's
@@ -59,6 +72,7 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     // rest and meets the failure itself, so that it is reported as any
     // other failed write of the run is.
     void write_out(std::size_t n) {
+        wrote_ = wrote_ || n > 0;
         const char *from = text_;
 #if defined(__unix__)
         if (!failed_ && std::fflush(stream_) == 0) {
@@ -81,6 +95,7 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
 
     std::FILE *stream_;
     std::size_t length_ = 0;
+    bool wrote_ = false;
 #if defined(__unix__)
     bool failed_ = false;
 #endif

@@ -23,6 +23,7 @@
 
 #include "datum.hpp"
 #include "output_buffer.hpp"
+#include "system.hpp"
 
 namespace navlog::exporter {
 
@@ -55,6 +56,11 @@ class DocumentWriter {
     virtual void end_track(const TrackStats &stats) = 0;
     // Closes the document; nothing is written after it.
     virtual void end() = 0;
+    // Why the document lacks text that it held back, as an errno value:
+    // only a failed temporary file loses any. 0 when nothing was lost.
+    virtual int lost() const {
+        return 0;
+    }
 };
 
 // What a writer is told besides its stream.
@@ -130,31 +136,6 @@ inline constexpr std::size_t COORDINATE_ROOM = 24;
 char *put_coordinate(char *to, double degrees);
 std::string coordinate(double degrees);
 
-// Text held back until what must come before it is known, such as the
-// bounds of every track in a GPX document's metadata: in a temporary file,
-// not in memory, as a track may hold 65535 points. Where no temporary file
-// can be made, the text goes straight to the document, and held() says so.
-class Spool {
-  public:
-    explicit Spool(std::FILE *document);
-    Spool(const Spool &) = delete;
-    Spool &operator=(const Spool &) = delete;
-    ~Spool();
-
-    std::FILE *stream() const {
-        return file_ != nullptr ? file_ : document_;
-    }
-    bool held() const {
-        return file_ != nullptr;
-    }
-    // Appends the text held so far to the document and empties the spool.
-    void release();
-
-  private:
-    std::FILE *document_;
-    std::FILE *file_;
-};
-
 // The lines of a document's points, formed without printf and written
 // out in large pieces. A writer appends to it as a point comes, and
 // flushes it before it writes anything else to the stream.
@@ -188,6 +169,57 @@ class PointText {
     void long_text(std::string_view s);
 
     OutputBuffer<1 << 16, PIECE> buffer_;
+};
+
+// What a document holds back until what must come before it is known,
+// such as the bounds of every track in a GPX document's metadata: in a
+// temporary file, not in memory, as a track may hold 65535 points. Points
+// are held as their positions, a third of the bytes of their text, and
+// formed as they are released. Where no temporary file can be made, all
+// goes straight to the document, and held() says so.
+class Spool {
+  public:
+    // How the document shows a point.
+    using PointFormat = void (*)(PointText &text, Position p);
+    // file: where to hold; by default a new temporary file.
+    Spool(std::FILE *document, PointFormat format, std::FILE *file = scratch_file());
+    Spool(const Spool &) = delete;
+    Spool &operator=(const Spool &) = delete;
+    ~Spool();
+
+    bool held() const {
+        return file_ != nullptr;
+    }
+    void text(std::string_view s);
+    void point(Position p);
+    // Writes what is held to the document, and empties the spool.
+    void release();
+    // Why something held could not be written or read back whole, so that
+    // the document lacks it; 0 when nothing was lost.
+    int lost() const {
+        return lost_;
+    }
+
+  private:
+    // Held, a text is a tag, its length and its bytes, and a point a tag
+    // and its two coordinates, all as this machine lays them out.
+    static constexpr char TEXT = 'T', POINT = 'P';
+    static constexpr std::size_t TEXT_PIECE = 4096;
+    static constexpr std::size_t TEXT_HEAD = 1 + sizeof(std::uint32_t);
+    static constexpr std::size_t POINT_RECORD = 1 + 2 * sizeof(double);
+    using HeldBuffer = OutputBuffer<1 << 15, TEXT_HEAD + TEXT_PIECE>;
+    static_assert(POINT_RECORD <= TEXT_HEAD + TEXT_PIECE);
+
+    std::FILE *document_;
+    PointFormat format_;
+    std::FILE *file_;
+    PointText out_;                   // the document's text
+    std::optional<HeldBuffer> held_;  // the records on their way to file_
+    int lost_ = 0;
+    void lose();
+    // Writes the whole records at the start of records to the document;
+    // returns the bytes they took, or npos where a record is none.
+    std::size_t replay(std::string_view records);
 };
 
 }  // namespace navlog::exporter

@@ -16,8 +16,7 @@ namespace {
 
 class GpxWriter final : public DocumentWriter {
   public:
-    GpxWriter(std::FILE *out, std::string_view creator)
-        : out_(out), spool_(out), body_(spool_.stream()), points_(body_) {
+    GpxWriter(std::FILE *out, std::string_view creator) : out_(out), spool_(out, trkpt) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
@@ -27,22 +26,18 @@ class GpxWriter final : public DocumentWriter {
     void begin_track(const TrackInfo &t) override {
         if (!time_ && t.recorded)
             time_ = t.recorded;
-        std::fprintf(body_, "  <trk>\n    <name>%s</name>\n", xml_escape(t.name).c_str());
+        std::string head = "  <trk>\n    <name>" + xml_escape(t.name) + "</name>\n";
         if (t.recorded)
-            std::fprintf(body_, "    <desc>%s</desc>\n", xml_escape(*t.recorded).c_str());
-        std::fprintf(body_, "    <src>%s</src>\n    <number>%u</number>\n    <trkseg>\n",
-                     xml_escape(t.source).c_str(), ++tracks_);
+            head += "    <desc>" + xml_escape(*t.recorded) + "</desc>\n";
+        head += "    <src>" + xml_escape(t.source) + "</src>\n    <number>" +
+                std::to_string(++tracks_) + "</number>\n    <trkseg>\n";
+        spool_.text(head);
     }
     void point(std::uint32_t, Position p) override {
-        points_.text("      <trkpt lat=\"")
-            .coordinate(p.latitude)
-            .text("\" lon=\"")
-            .coordinate(p.longitude)
-            .text("\"/>\n");
+        spool_.point(p);
     }
     void end_track(const TrackStats &stats) override {
-        points_.flush();
-        std::fputs("    </trkseg>\n  </trk>\n", body_);
+        spool_.text("    </trkseg>\n  </trk>\n");
         all_.add_box(stats);
     }
     void end() override {
@@ -62,12 +57,21 @@ class GpxWriter final : public DocumentWriter {
         spool_.release();
         std::fputs("</gpx>\n", out_);
     }
+    int lost() const override {
+        return spool_.lost();
+    }
 
   private:
+    static void trkpt(PointText &text, Position p) {
+        text.text("      <trkpt lat=\"")
+            .coordinate(p.latitude)
+            .text("\" lon=\"")
+            .coordinate(p.longitude)
+            .text("\"/>\n");
+    }
+
     std::FILE *out_;
     Spool spool_;
-    std::FILE *body_;
-    PointText points_;
     unsigned tracks_ = 0;
     std::optional<std::string> time_;  // of the first track that has one
     TrackStats all_;                   // the bounds of every track

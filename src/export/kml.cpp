@@ -12,8 +12,7 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    KmlWriter(std::FILE *out, const std::string &title)
-        : out_(out), spool_(out), points_text_(spool_.stream()) {
+    KmlWriter(std::FILE *out, const std::string &title) : out_(out), spool_(out, tuple) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
@@ -34,27 +33,18 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
     }
     void point(std::uint32_t, Position p) override {
         if (hold(p)) {
-            points_text_.text("      <LineString>\n        <tessellate>1</tessellate>\n"
-                              "        <coordinates>\n");
-            tuple(first_);
+            spool_.text("      <LineString>\n        <tessellate>1</tessellate>\n"
+                        "        <coordinates>\n");
+            spool_.point(first_);
         }
         if (points_ >= 2)
-            tuple(p);
+            spool_.point(p);
     }
     void end_track(const TrackStats &stats) override {
         // The description and the rest come before the geometry, which the
         // spool held back until the distance was known.
-        std::fprintf(out_, "    <Placemark>\n      <name>%s</name>\n",
-                     xml_escape(track_.name).c_str());
-        std::fprintf(out_, "      <description>%s%u points, %.3f km</description>\n",
-                     track_.recorded ? xml_escape("recorded " + *track_.recorded + "; ").c_str()
-                                     : "",
-                     static_cast<unsigned>(stats.points), stats.distance_m / 1000);
-        if (track_.recorded)
-            std::fprintf(out_, "      <TimeStamp><when>%s</when></TimeStamp>\n",
-                         xml_escape(*track_.recorded).c_str());
-        std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
-        points_text_.flush();
+        if (spool_.held())
+            placemark_head(&stats);
         spool_.release();
         if (points_ == 1) {
             std::fprintf(out_, "      <Point><coordinates>%s,%s</coordinates></Point>\n",
@@ -66,6 +56,9 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
     }
     void end() override {
         std::fputs("  </Document>\n</kml>\n", out_);
+    }
+    int lost() const override {
+        return spool_.lost();
     }
 
   private:
@@ -82,16 +75,11 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
                          xml_escape(*track_.recorded).c_str());
         std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
     }
-    void tuple(Position p) {
-        points_text_.text("          ")
-            .coordinate(p.longitude)
-            .text(",")
-            .coordinate(p.latitude)
-            .text("\n");
+    static void tuple(PointText &text, Position p) {
+        text.text("          ").coordinate(p.longitude).text(",").coordinate(p.latitude).text("\n");
     }
     std::FILE *out_;
     Spool spool_;
-    PointText points_text_;
     TrackInfo track_;
 };
 

@@ -256,6 +256,7 @@ int main(int argc, char *system_argv[]) {
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
     int status = 0;
+    int lost = 0;
     {
         writer_options.creator = std::string(PROGRAM) + " " + VERSION;
         if (optind + 1 == argc)
@@ -268,6 +269,12 @@ int main(int argc, char *system_argv[]) {
             if (!export_named(argv[i], options, *writer))
                 status = 1;
         writer->end();
+        lost = writer->lost();
+    }
+    if (lost != 0) {
+        warn(stderr, "a temporary file that held part of the document failed: %s",
+             std::strerror(lost));
+        status = 1;
     }
 
     if (output == nullptr) {
@@ -277,8 +284,8 @@ int main(int argc, char *system_argv[]) {
         }
     } else if (status != 0) {
         file.discard();
-        warn(stderr, "%s: nothing written, since not every file could be exported",
-             shown(output).c_str());
+        warn(stderr, "%s: nothing written, since %s", shown(output).c_str(),
+             lost != 0 ? "the document is incomplete" : "not every file could be exported");
     } else if (!file.commit()) {
         warn(stderr, "%s: %s", shown(output).c_str(), file.problem().c_str());
         status = 1;

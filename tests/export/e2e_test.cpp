@@ -177,6 +177,19 @@ std::vector<Case> cases() {
     from_stdin.stdin_bytes = d;
     RunOptions small_files;  // a write past 100 bytes fails, as on a full disk
     small_files.file_size_limit = 100;
+    // A drive long enough that what a document holds back goes to a
+    // temporary file, where a write past 16 KiB fails.
+    const std::string long_drive = [] {
+        std::vector<test::Record> records;
+        for (std::uint32_t i = 0; i < 3000; ++i)
+            records.push_back({4025520 + i, 1027440 + i});
+        return with_records(records, 3000).bytes();
+    }();
+    RunOptions small_temporary_files;
+    small_temporary_files.file_size_limit = 16384;
+    const std::string LOST =
+        "navlog-export: a temporary file that held part of the document failed: File too "
+        "large\n";
 
     return {
         // The four formats.
@@ -505,6 +518,23 @@ std::vector<Case> cases() {
          small_files,
          Stdout::File,
          {{"d.trk", d}, {"out.gpx", "old"}}},
+        {"a temporary file that fails, to standard output",
+         {"long.trk"},
+         {{"long.trk", long_drive}},
+         "",
+         LOST,
+         1,
+         small_temporary_files,
+         Stdout::DevNull},
+        {"a temporary file that fails leaves the old file as it was",
+         {"-f", "kml", "-o", "out.kml", "long.trk"},
+         {{"long.trk", long_drive}, {"out.kml", "old"}},
+         "",
+         LOST + "navlog-export: out.kml: nothing written, since the document is incomplete\n",
+         1,
+         small_temporary_files,
+         Stdout::File,
+         {{"long.trk", long_drive}, {"out.kml", "old"}}},
         {"standard output full",
          {"d.trk"},
          d_trk,
