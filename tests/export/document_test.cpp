@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document.hpp"
+#include "system.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -71,6 +72,53 @@ TEST(Coordinate, AgreesWithPrintfOnEveryCountAndRandomValues) {
         // Just beside a half of the last decimal.
         double half = (std::floor(d * 1e7) + 0.5) / 1e7;
         ASSERT_EQ(coordinate(half), by_printf(half)) << half;
+    }
+}
+
+// What a spool releases is what it would have written at once: whether it
+// held all in memory, or in its file across many blocks, and again after a
+// release.
+std::string contents(std::FILE *f) {
+    std::fflush(f);
+    std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+    std::rewind(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    return text;
+}
+
+void pair(PointText &text, Position p) {
+    text.text("[").coordinate(p.longitude).text(",").coordinate(p.latitude).text("]\n");
+}
+
+TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
+    for (int points : {3, 70000}) {
+        std::FILE *held_document = scratch_file();
+        std::FILE *direct_document = scratch_file();
+        ASSERT_NE(held_document, nullptr);
+        {
+            Spool held(held_document, pair);
+            Spool direct(direct_document, pair, nullptr);
+            ASSERT_TRUE(held.held());
+            ASSERT_FALSE(direct.held());
+            for (int round = 0; round < 2; ++round) {
+                for (Spool *s : {&held, &direct}) {
+                    s->text("head\n");
+                    for (int i = 0; i < points; ++i) {
+                        s->point({.longitude = 139 + i * 1e-6, .latitude = 35 - i * 1e-6});
+                        if (i % 9999 == 0)
+                            s->text(std::string(5000 + i % 7, 'a' + i % 26));
+                    }
+                    s->text("tail\n");
+                    s->release();
+                }
+                std::fputs("between\n", held_document);
+                std::fputs("between\n", direct_document);
+            }
+            EXPECT_EQ(held.lost(), 0);
+        }
+        EXPECT_EQ(contents(held_document), contents(direct_document)) << points;
+        std::fclose(held_document);
+        std::fclose(direct_document);
     }
 }
 
