@@ -95,7 +95,7 @@ SinCos sincos_degrees(double degrees) {
 // from the old one: the same point on the ellipsoid, to well below a
 // micrometre, for a fraction of the cost of atan2 in every round. Near a
 // pole, where the turn need not be small, the general form is used.
-Position tokyo_to_wgs84(Position tokyo) {
+Located TokyoShift::operator()(Position tokyo) {
     double phi = tokyo.latitude * RADIANS;
     double lambda = tokyo.longitude * RADIANS;
     auto [sin_phi, cos_phi] = sincos_degrees(tokyo.latitude);
@@ -105,35 +105,47 @@ Position tokyo_to_wgs84(Position tokyo) {
     Cartesian c{n * cos_phi * cos_lambda + SHIFT_X, n * cos_phi * sin_lambda + SHIFT_Y,
                 n * (1 - from.e2()) * sin_phi + SHIFT_Z};
 
+    // The general form, for what the turns do not serve.
+    auto in_general = [&] {
+        turn_ = 0;
+        Position p = to_geodetic(c, WGS_84);
+        return Located{p, sincos_degrees(p.latitude), sincos_degrees(p.longitude)};
+    };
+
     // The shifted point in the meridian plane of the old longitude: u along
     // it, v across it.
     double u = c.x * cos_lambda + c.y * sin_lambda;
     double v = c.y * cos_lambda - c.x * sin_lambda;
     if (u < NEAR_THE_AXIS || std::fabs(v) > SMALL_ANGLE * u)
-        return to_geodetic(c, WGS_84);
+        return in_general();
     double p = std::sqrt(u * u + v * v);
 
-    // Newton's method on the latitude, from the old one: a point of the
-    // meridian plane lies on the normal of latitude phi when
+    // Newton's method on the latitude: a point of the meridian plane lies
+    // on the normal of latitude phi when
     //   f(phi) = p sin(phi) - z cos(phi) - e2 a sin(phi) cos(phi) / w = 0,
     // with w = sqrt(1 - e2 sin^2(phi)). Each round turns the sine and cosine
-    // by the small correction, and squares the error: two or three rounds
-    // take it below 1e-15.
+    // by the small correction, and about squares the error. It starts where
+    // the last point's turn would take this one, which along a drive is
+    // within 1e-8 of the answer: one round then takes it below 1e-16.
     const Ellipsoid &to = WGS_84;
     const double e2 = to.e2();
     double latitude = phi;
-    for (int i = 0; i < 6; ++i) {
-        double w2 = 1 - e2 * sin_phi * sin_phi;
-        double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
-        double sc = sin_phi * cos_phi;
-        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
-        double slope =
-            p * cos_phi + c.z * sin_phi -
-            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
-                over_w;
-        double delta = -f / slope;
-        if (!(std::fabs(delta) < SMALL_ANGLE))
-            return to_geodetic(c, WGS_84);
+    for (int i = 0; i < 7; ++i) {
+        double delta = turn_;
+        if (i > 0) {
+            double w2 = 1 - e2 * sin_phi * sin_phi;
+            double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
+            double sc = sin_phi * cos_phi;
+            double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
+            double slope =
+                p * cos_phi + c.z * sin_phi -
+                e2 * to.a *
+                    ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
+                    over_w;
+            delta = -f / slope;
+            if (!(std::fabs(delta) < SMALL_ANGLE))
+                return in_general();
+        }
         latitude += delta;
         double d2 = delta * delta;
         double sin_delta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
@@ -142,10 +154,21 @@ Position tokyo_to_wgs84(Position tokyo) {
         cos_phi = cos_phi * cos_delta - sin_phi * sin_delta;
         sin_phi = s;
         // The next correction would be about the square of this one.
-        if (std::fabs(delta) < 1e-9)
+        if (i > 0 && std::fabs(delta) < 1e-8)
             break;
     }
-    return {.longitude = (lambda + atan_small(v / u)) * DEGREES, .latitude = latitude * DEGREES};
+    turn_ = latitude - phi;
+    // The new longitude is the old one turned by the angle of (u, v).
+    double cos_turn = u / p, sin_turn = v / p;
+    return {.position = {.longitude = (lambda + atan_small(v / u)) * DEGREES,
+                         .latitude = latitude * DEGREES},
+            .latitude = {sin_phi, cos_phi},
+            .longitude = {sin_lambda * cos_turn + cos_lambda * sin_turn,
+                          cos_lambda * cos_turn - sin_lambda * sin_turn}};
+}
+
+Position tokyo_to_wgs84(Position tokyo) {
+    return TokyoShift{}(tokyo).position;
 }
 
 }  // namespace navlog::exporter

@@ -14,13 +14,33 @@ struct Position {
     double latitude;   // degrees, north positive
 };
 
-Position tokyo_to_wgs84(Position tokyo);
-
 struct SinCos {
     double sin, cos;
 };
 
 // The sine and cosine of an angle in degrees, to within an ulp or two.
 SinCos sincos_degrees(double degrees);
+
+// A position with the sines and cosines of its latitude and longitude,
+// which the shift finds on its way and the distance needs.
+struct Located {
+    Position position;
+    SinCos latitude, longitude;
+};
+
+// The shift of one track's positions, one after another: each is sought
+// first where the last one's shift would put it, which saves a round of
+// the search along a drive. Whatever the order, the results agree to an
+// ulp or so.
+class TokyoShift {
+  public:
+    Located operator()(Position tokyo);
+
+  private:
+    double turn_ = 0;  // of the last latitude, radians
+};
+
+// One position on its own.
+Position tokyo_to_wgs84(Position tokyo);
 
 }  // namespace navlog::exporter

@@ -20,11 +20,11 @@ double geodesic_distance(Position from, Position to) {
     return metres;
 }
 
-Odometer::Surface Odometer::surface(Position p) {
-    auto [sin_phi, cos_phi] = sincos_degrees(p.latitude);
-    auto [sin_lambda, cos_lambda] = sincos_degrees(p.longitude);
+Odometer::Surface Odometer::surface(const Located &l) {
+    auto [sin_phi, cos_phi] = l.latitude;
+    auto [sin_lambda, cos_lambda] = l.longitude;
     double n = A / std::sqrt(1 - E2 * sin_phi * sin_phi);
-    return {.position = p,
+    return {.position = l.position,
             .x = n * cos_phi * cos_lambda,
             .y = n * cos_phi * sin_lambda,
             .z = n * (1 - E2) * sin_phi,
@@ -59,8 +59,8 @@ double Odometer::segment(const Surface &from, const Surface &to) {
     return std::sqrt(c2) * (1 + x * (1.0 / 24 + x * (3.0 / 640)));
 }
 
-void Odometer::add(Position p) {
-    Surface here = surface(p);
+void Odometer::add(const Located &l) {
+    Surface here = surface(l);
     if (last_)
         metres_ += segment(*last_, here);
     last_ = here;

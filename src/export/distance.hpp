@@ -20,7 +20,12 @@ class Odometer {
   public:
     static constexpr double CHORD_LIMIT = 10000;  // metres
 
-    void add(Position p);
+    void add(const Located &l);
+    void add(Position p) {
+        add({.position = p,
+             .latitude = sincos_degrees(p.latitude),
+             .longitude = sincos_degrees(p.longitude)});
+    }
     double metres() const {
         return metres_;
     }
@@ -32,7 +37,7 @@ class Odometer {
         double x, y, z;
         double sin_phi, cos_phi, sin_lambda, cos_lambda;
     };
-    static Surface surface(Position p);
+    static Surface surface(const Located &l);
     // The length of the geodesic between two such points.
     static double segment(const Surface &from, const Surface &to);
 

@@ -10,16 +10,25 @@
 
 namespace navlog::exporter {
 
-Position position_of(const TrackPoint &point, bool tokyo_datum) {
+Located TrackPositions::operator()(const TrackPoint &point) {
     Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
                .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
-    if (tokyo_datum) {
-        p = tokyo_to_wgs84(p);
-        // The shift can carry a longitude just short of 180 degrees past it.
-        if (p.longitude >= 180)
-            p.longitude -= 360;
+    if (!tokyo_datum_) {
+        if (!with_angles_)
+            return {.position = p, .latitude = {}, .longitude = {}};
+        return {.position = p,
+                .latitude = sincos_degrees(p.latitude),
+                .longitude = sincos_degrees(p.longitude)};
     }
-    return p;
+    Located l = shift_(p);
+    // The shift can carry a longitude just short of 180 degrees past it.
+    if (l.position.longitude >= 180)
+        l.position.longitude -= 360;
+    return l;
+}
+
+Position position_of(const TrackPoint &point, bool tokyo_datum) {
+    return TrackPositions(tokyo_datum, false)(point).position;
 }
 
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
@@ -53,6 +62,7 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
 
     writer.begin_track(track);
     TrackStats stats;
+    TrackPositions positions(options.tokyo_datum, options.distance);
     Odometer odometer;
     TrackPoint point;
     while (reader.next(point)) {
@@ -60,11 +70,11 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
             ++stats.left_out;
             continue;
         }
-        Position p = position_of(point, options.tokyo_datum);
+        Located here = positions(point);
         if (options.distance)
-            odometer.add(p);
-        stats.add(p);
-        writer.point(reader.records_read(), p);
+            odometer.add(here);
+        stats.add(here.position);
+        writer.point(reader.records_read(), here.position);
     }
     stats.distance_m = odometer.metres();
     writer.end_track(stats);

@@ -22,7 +22,21 @@ struct ExportOptions {
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics);
 
-// The position of a record, on WGS 84 when the datum asks for it.
+// The positions of one track's records, one after another, on WGS 84 when
+// the datum asks for it; with the sines and cosines of their angles when
+// with_angles is set, or when they come with the shift.
+class TrackPositions {
+  public:
+    TrackPositions(bool tokyo_datum, bool with_angles)
+        : tokyo_datum_(tokyo_datum), with_angles_(with_angles) {}
+    Located operator()(const TrackPoint &point);
+
+  private:
+    bool tokyo_datum_, with_angles_;
+    TokyoShift shift_;
+};
+
+// The position of a record on its own.
 Position position_of(const TrackPoint &point, bool tokyo_datum);
 
 }  // namespace navlog::exporter

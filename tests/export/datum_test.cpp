@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "datum.hpp"
 #include "track.hpp"
@@ -60,6 +62,37 @@ TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
     Position p = position_of({.longitude = 180 * 28800 - 1, .latitude = 0}, true);
     EXPECT_LT(p.longitude, 180);
     EXPECT_GE(p.longitude, -180);
+}
+
+// Along a drive each point is sought from where the last one's shift puts
+// it. Whatever came before, a point comes out where it does on its own, to
+// an ulp or so, and with the sines and cosines of where it is: steps of a
+// few metres and of hundreds of kilometres, on the mainland and near the
+// pole.
+TEST(TokyoShift, AgreesAlongADriveWithEachPointOnItsOwn) {
+    std::mt19937 random(15484);
+    for (std::int32_t step : {40, 400, 4000, 400000}) {
+        for (std::int32_t start_latitude : {1027475, 2591000}) {
+            TokyoShift shift;
+            std::int32_t latitude = start_latitude, longitude = 4025379;
+            for (int i = 0; i < 5000; ++i) {
+                std::uniform_int_distribution<std::int32_t> move(-step, step);
+                latitude = std::clamp(latitude + move(random), 0, 90 * 28800);
+                longitude = std::clamp(longitude + move(random), 0, 180 * 28800 - 1);
+                Position tokyo{.longitude = longitude / 28800.0, .latitude = latitude / 28800.0};
+                Located along = shift(tokyo);
+                Position alone = tokyo_to_wgs84(tokyo);
+                ASSERT_NEAR(along.position.latitude, alone.latitude, 1e-13) << step << " " << i;
+                ASSERT_NEAR(along.position.longitude, alone.longitude, 1e-13) << step << " " << i;
+                SinCos lat = sincos_degrees(along.position.latitude);
+                SinCos lon = sincos_degrees(along.position.longitude);
+                ASSERT_NEAR(along.latitude.sin, lat.sin, 1e-15) << step << " " << i;
+                ASSERT_NEAR(along.latitude.cos, lat.cos, 1e-15) << step << " " << i;
+                ASSERT_NEAR(along.longitude.sin, lon.sin, 1e-15) << step << " " << i;
+                ASSERT_NEAR(along.longitude.cos, lon.cos, 1e-15) << step << " " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ double shortcut_error(double latitude, double longitude, double azimuth, double 
     const auto &wgs84 = GeographicLib::Geodesic::WGS84();
     Position from{.longitude = longitude, .latitude = latitude}, to{};
     wgs84.Direct(latitude, longitude, azimuth, metres, to.latitude, to.longitude);
-    double shortcut = Odometer::segment(Odometer::surface(from), Odometer::surface(to));
+    auto located = [](Position p) {
+        return Located{p, sincos_degrees(p.latitude), sincos_degrees(p.longitude)};
+    };
+    double shortcut =
+        Odometer::segment(Odometer::surface(located(from)), Odometer::surface(located(to)));
     return std::fabs(shortcut - geodesic_distance(from, to));
 }
 
