@@ -41,6 +41,44 @@ char *put_decimal(char *to, std::uint64_t value) {
     return end;
 }
 
+// "." and the seven decimals: one digit, then three pairs.
+char *put_seven_decimals(char *to, std::uint32_t fraction7) {
+    to[0] = '.';
+    to[1] = static_cast<char>('0' + fraction7 / 1000000);
+    std::uint32_t six = fraction7 % 1000000;
+    std::memcpy(to + 2, DIGIT_PAIRS + 2 * (six / 10000), 2);
+    std::memcpy(to + 4, DIGIT_PAIRS + 2 * (six / 100 % 100), 2);
+    std::memcpy(to + 6, DIGIT_PAIRS + 2 * (six % 100), 2);
+    return to + 8;
+}
+
+// What printf prints, for the rare value that needs its exact expansion.
+[[gnu::noinline]] char *put_coordinate_by_printf(char *to, double degrees) {
+    char text[512];
+    int n = std::snprintf(text, sizeof text, "%.7f", degrees);
+    std::string_view printed(text, static_cast<std::size_t>(n > 0 ? n : 0));
+    if (printed == "-0.0000000")
+        printed = "0.0000000";
+    printed = printed.substr(0, COORDINATE_ROOM);
+    std::memcpy(to, printed.data(), printed.size());
+    return to + printed.size();
+}
+
+// A coordinate of 429 degrees or more: what no position has, but what
+// "%.7f" still prints in digits, up to 1e8 degrees.
+[[gnu::noinline]] char *put_coordinate_wide(char *to, double degrees) {
+    double scaled = std::fabs(degrees) * 1e7;
+    auto below = static_cast<std::uint64_t>(scaled);
+    double fraction = scaled - static_cast<double>(below);
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return put_coordinate_by_printf(to, degrees);
+    std::uint64_t units = below + (fraction > 0.5);
+    if (degrees < 0)
+        *to++ = '-';
+    to = put_decimal(to, units / 10000000);
+    return put_seven_decimals(to, static_cast<std::uint32_t>(units % 10000000));
+}
+
 }  // namespace
 
 char *put_coordinate(char *to, double degrees) {
@@ -49,45 +87,31 @@ char *put_coordinate(char *to, double degrees) {
     // half, it rounds as the true value does. Near a half, or where the
     // value is no ordinary number, printf's exact decimal expansion decides.
     double scaled = std::fabs(degrees) * 1e7;
-    // Below 2^53 the whole part is exact, and so is what is left of it.
-    auto below = static_cast<std::uint64_t>(scaled < 1e15 ? scaled : 0);
-    double fraction = scaled - static_cast<double>(below);
-    if (!(scaled < 1e15) || std::fabs(fraction - 0.5) < 1e-6) {
-        char text[512];
-        int n = std::snprintf(text, sizeof text, "%.7f", degrees);
-        std::string_view printed(text, static_cast<std::size_t>(n > 0 ? n : 0));
-        if (printed == "-0.0000000")
-            printed = "0.0000000";
-        printed = printed.substr(0, COORDINATE_ROOM);
-        std::memcpy(to, printed.data(), printed.size());
-        return to + printed.size();
-    }
-    std::uint64_t units = below + (fraction > 0.5);
+    // Below 2^32 the whole part is exact, and so is what is left of it.
+    if (!(scaled < 4e9))
+        return scaled < 1e15 ? put_coordinate_wide(to, degrees)
+                             : put_coordinate_by_printf(to, degrees);
+    auto below = static_cast<std::uint32_t>(scaled);
+    double fraction = scaled - below;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return put_coordinate_by_printf(to, degrees);
+    std::uint32_t units = below + (fraction > 0.5);
     if (degrees < 0 && units != 0)
         *to++ = '-';
-    std::uint64_t whole = units / 10000000;
-    auto fraction7 = static_cast<std::uint32_t>(units % 10000000);
-    // Degrees have one to three digits.
+    std::uint32_t whole = units / 10000000;
+    std::uint32_t fraction7 = units % 10000000;
+    // Degrees of a position have one to three digits.
     if (whole < 10) {
         *to++ = static_cast<char>('0' + whole);
     } else if (whole < 100) {
         std::memcpy(to, DIGIT_PAIRS + 2 * whole, 2);
         to += 2;
-    } else if (whole < 1000) {
+    } else {
         *to = static_cast<char>('0' + whole / 100);
         std::memcpy(to + 1, DIGIT_PAIRS + 2 * (whole % 100), 2);
         to += 3;
-    } else {
-        to = put_decimal(to, whole);
     }
-    // The seven decimals: one digit, then three pairs.
-    to[0] = '.';
-    to[1] = static_cast<char>('0' + fraction7 / 1000000);
-    std::uint32_t six = fraction7 % 1000000;
-    std::memcpy(to + 2, DIGIT_PAIRS + 2 * (six / 10000), 2);
-    std::memcpy(to + 4, DIGIT_PAIRS + 2 * (six / 100 % 100), 2);
-    std::memcpy(to + 6, DIGIT_PAIRS + 2 * (six % 100), 2);
-    return to + 8;
+    return put_seven_decimals(to, fraction7);
 }
 
 std::string coordinate(double degrees) {
