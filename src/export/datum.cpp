@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+
+#include "trackfile.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -90,16 +93,56 @@ SinCos sincos_degrees(double degrees) {
     return {a.sin * cos_b + a.cos * sin_b, a.cos * cos_b - a.sin * sin_b};
 }
 
+// An angle of whole degrees, whole minutes and eighths of a second, each
+// from a table of its own, turned one by the other: two products of
+// correctly rounded values, within a few ulps.
+SinCos sincos_counts(std::uint32_t count) {
+    constexpr std::uint32_t MOST_DEGREES = 0xFFFFFF / UNITS_PER_DEGREE;  // 582
+    struct Tables {
+        std::array<SinCos, MOST_DEGREES + 1> degrees;
+        std::array<SinCos, 60> minutes;
+        std::array<SinCos, UNITS_PER_MINUTE> units;
+    };
+    static const Tables TABLES = [] {
+        Tables t{};
+        auto exact = [](double radians) { return SinCos{std::sin(radians), std::cos(radians)}; };
+        // Within a quarter turn, where the angle in radians stays below 1.6
+        // and so is rounded by less than 1.2e-16; the rest by symmetry.
+        for (std::uint32_t d = 0; d < t.degrees.size(); ++d) {
+            auto [sin, cos] = exact(d % 90 * RADIANS);
+            const SinCos quarter_turns[] = {{sin, cos}, {cos, -sin}, {-sin, -cos}, {-cos, sin}};
+            t.degrees[d] = quarter_turns[d / 90 % 4];
+        }
+        for (std::uint32_t m = 0; m < t.minutes.size(); ++m)
+            t.minutes[m] = exact(m * (RADIANS / 60));
+        for (std::uint32_t u = 0; u < t.units.size(); ++u)
+            t.units[u] = exact(u * (RADIANS / UNITS_PER_DEGREE));
+        return t;
+    }();
+    auto turn = [](SinCos a, SinCos b) {
+        return SinCos{a.sin * b.cos + a.cos * b.sin, a.cos * b.cos - a.sin * b.sin};
+    };
+    std::uint32_t within_degree = count % UNITS_PER_DEGREE;
+    SinCos minutes_and_units = turn(TABLES.minutes[within_degree / UNITS_PER_MINUTE],
+                                    TABLES.units[within_degree % UNITS_PER_MINUTE]);
+    return turn(TABLES.degrees[count / UNITS_PER_DEGREE], minutes_and_units);
+}
+
 // The shift moves a position by a few seconds of arc. Rather than find the
 // new longitude and latitude from nothing, each is found as a small turn
 // from the old one: the same point on the ellipsoid, to well below a
 // micrometre, for a fraction of the cost of atan2 in every round. Near a
 // pole, where the turn need not be small, the general form is used.
 Located TokyoShift::operator()(Position tokyo) {
+    return (*this)({tokyo, sincos_degrees(tokyo.latitude), sincos_degrees(tokyo.longitude)});
+}
+
+Located TokyoShift::operator()(const Located &tokyo_located) {
+    Position tokyo = tokyo_located.position;
     double phi = tokyo.latitude * RADIANS;
     double lambda = tokyo.longitude * RADIANS;
-    auto [sin_phi, cos_phi] = sincos_degrees(tokyo.latitude);
-    auto [sin_lambda, cos_lambda] = sincos_degrees(tokyo.longitude);
+    auto [sin_phi, cos_phi] = tokyo_located.latitude;
+    auto [sin_lambda, cos_lambda] = tokyo_located.longitude;
     const Ellipsoid &from = BESSEL_1841;
     double n = from.a / std::sqrt(1 - from.e2() * sin_phi * sin_phi);
     Cartesian c{n * cos_phi * cos_lambda + SHIFT_X, n * cos_phi * sin_lambda + SHIFT_Y,

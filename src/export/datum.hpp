@@ -6,6 +6,8 @@
 // coordinates, with the height taken as 0 and dropped afterwards.
 #pragma once
 
+#include <cstdint>
+
 namespace navlog::exporter {
 
 // Longitude first, as in a track file's record and in GeoJSON.
@@ -20,6 +22,8 @@ struct SinCos {
 
 // The sine and cosine of an angle in degrees, to within an ulp or two.
 SinCos sincos_degrees(double degrees);
+// The same of an angle in eighths of an arc-second, as a track file counts.
+SinCos sincos_counts(std::uint32_t count);
 
 // A position with the sines and cosines of its latitude and longitude,
 // which the shift finds on its way and the distance needs.
@@ -35,6 +39,8 @@ struct Located {
 class TokyoShift {
   public:
     Located operator()(Position tokyo);
+    // The same, given the sines and cosines of the Tokyo position's angles.
+    Located operator()(const Located &tokyo);
 
   private:
     double turn_ = 0;  // of the last latitude, radians

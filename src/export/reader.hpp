@@ -63,8 +63,9 @@ class TrackReader {
     std::string data_name_;
     std::uint32_t records_read_ = 0;
     int error_ = 0;
-    // The records read ahead, and the next of them to hand out.
-    static constexpr std::size_t RECORDS_PER_BLOCK = 512;
+    // The records read ahead, and the next of them to hand out: 32 KiB at a
+    // time, which the C library reads straight into the block.
+    static constexpr std::size_t RECORDS_PER_BLOCK = 4096;
     std::uint8_t block_[RECORDS_PER_BLOCK][POINT_RECORD_SIZE];
     std::size_t held_ = 0;
     std::size_t next_ = 0;

@@ -13,14 +13,14 @@ namespace navlog::exporter {
 Located TrackPositions::operator()(const TrackPoint &point) {
     Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
                .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
-    if (!tokyo_datum_) {
-        if (!with_angles_)
-            return {.position = p, .latitude = {}, .longitude = {}};
-        return {.position = p,
-                .latitude = sincos_degrees(p.latitude),
-                .longitude = sincos_degrees(p.longitude)};
-    }
-    Located l = shift_(p);
+    if (!tokyo_datum_ && !with_angles_)
+        return {.position = p, .latitude = {}, .longitude = {}};
+    Located counted{.position = p,
+                    .latitude = sincos_counts(point.latitude),
+                    .longitude = sincos_counts(point.longitude)};
+    if (!tokyo_datum_)
+        return counted;
+    Located l = shift_(counted);
     // The shift can carry a longitude just short of 180 degrees past it.
     if (l.position.longitude >= 180)
         l.position.longitude -= 360;
@@ -64,17 +64,29 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     TrackStats stats;
     TrackPositions positions(options.tokyo_datum, options.distance);
     Odometer odometer;
-    TrackPoint point;
-    while (reader.next(point)) {
-        if (!is_position(point)) {
-            ++stats.left_out;
-            continue;
+    // Points go through in batches, each step over a whole batch: in a short
+    // loop the processor works on several points' arithmetic at once.
+    constexpr std::size_t BATCH = 64;
+    std::uint32_t numbers[BATCH];
+    Located located[BATCH];
+    for (bool more = true; more;) {
+        std::size_t n = 0;
+        TrackPoint point;
+        while (n < BATCH && (more = reader.next(point))) {
+            if (!is_position(point)) {
+                ++stats.left_out;
+                continue;
+            }
+            numbers[n] = reader.records_read();
+            located[n++] = positions(point);
         }
-        Located here = positions(point);
         if (options.distance)
-            odometer.add(here);
-        stats.add(here.position);
-        writer.point(reader.records_read(), here.position);
+            for (std::size_t i = 0; i < n; ++i)
+                odometer.add(located[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            stats.add(located[i].position);
+            writer.point(numbers[i], located[i].position);
+        }
     }
     stats.distance_m = odometer.metres();
     writer.end_track(stats);

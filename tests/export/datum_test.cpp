@@ -64,6 +64,24 @@ TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
     EXPECT_GE(p.longitude, -180);
 }
 
+// The tables' angles against the C library's sine and cosine in long
+// double: every count within a degree at a few degrees, and random counts.
+TEST(SinCosCounts, IsWithinAFewUlps) {
+    auto check = [](std::uint32_t count) {
+        long double radians = count * (3.14159265358979323846264338327950288L / (180 * 28800));
+        SinCos got = sincos_counts(count);
+        ASSERT_NEAR(got.sin, static_cast<double>(std::sin(radians)), 5e-16) << count;
+        ASSERT_NEAR(got.cos, static_cast<double>(std::cos(radians)), 5e-16) << count;
+    };
+    for (std::uint32_t degrees : {0u, 35u, 89u, 139u, 359u, 582u})
+        for (std::uint32_t r = 0; r < 28800 && degrees * 28800 + r <= 0xFFFFFF; ++r)
+            check(degrees * 28800 + r);
+    std::mt19937 random(28800);
+    std::uniform_int_distribution<std::uint32_t> any(0, 0xFFFFFF);
+    for (int i = 0; i < 100000; ++i)
+        check(any(random));
+}
+
 // Along a drive each point is sought from where the last one's shift puts
 // it. Whatever came before, a point comes out where it does on its own, to
 // an ulp or so, and with the sines and cosines of where it is: steps of a
