@@ -8,11 +8,9 @@
 namespace navlog {
 
 void move_to(std::FILE *stream, long from, long to) {
-    if (std::fseek(stream, to, SEEK_SET) == 0)
-        return;
-    // A failed seek leaves the stream where it was. Every move goes forward,
-    // so reading on to the offset lands where the seek would have; at the
-    // end of the stream the reads there give 0xFF, as past a file's end.
+    // Reading on to the offset lands where a seek would; at the end of the
+    // stream the reads stop, and those after them give 0xFF, as past a
+    // file's end.
     for (long n = to - from; n > 0 && std::getc(stream) != EOF; --n) {
     }
 }

@@ -190,9 +190,11 @@ inline std::string_view data_name_of(std::string_view stored) {
 
 // Moves forward to the absolute offset `to` from `from`, where the stream
 // stands; one at or beyond the end of the file is no error, the reads there
-// give what the end of the file gives. A file moves by seeking. A stream
-// that cannot seek (a pipe) gets there by reading and discarding the bytes
-// between, so that the same bytes give the same report from either.
+// give what the end of the file gives. The moves are short, all within the
+// first 144 bytes: the stream reads on and discards the bytes between,
+// from its buffer, where a seek would ask the kernel each time; a pipe,
+// which cannot seek, gets there the same way, so that the same bytes give
+// the same report from either.
 void move_to(std::FILE *stream, long from, long to);
 
 // Whether the first line of the file is the signature. The read stops after

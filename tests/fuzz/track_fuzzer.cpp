@@ -63,6 +63,7 @@ void check_readers_agree(std::FILE *stream) {
     if (std::string_view(name.text) != strict.data_name())
         __builtin_trap();
     if (strict.point_count() > 0) {
+        std::rewind(stream);
         navlog::move_to(stream, 0, navlog::POINT_COUNT_OFFSET);
         std::uint8_t count[navlog::POINT_COUNT_LENGTH];
         for (auto &byte : count)
@@ -70,6 +71,7 @@ void check_readers_agree(std::FILE *stream) {
         if (navlog::decode_point_count(count) != strict.point_count())
             __builtin_trap();
     }
+    std::rewind(stream);
     navlog::move_to(stream, 0, navlog::POINTS_OFFSET);
     for (const navlog::TrackPoint &expected : records) {
         navlog::TrackPoint listed = navlog::read_point(stream);
