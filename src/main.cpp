@@ -63,8 +63,8 @@ std::FILE *open_track_file(const char *name) {
         return nullptr;
     }
     // Half a megabyte is read a byte at a time through this buffer: in
-    // pieces of 64 KiB, the kernel is asked eight times, not 128.
-    static char buffer[1 << 16];
+    // pieces of 32 KiB, the kernel is asked 16 times, not 128.
+    static char buffer[1 << 15];
     std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
     return stream;
 }
