@@ -64,14 +64,24 @@ TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
     EXPECT_GE(p.longitude, -180);
 }
 
-// The tables' angles against the C library's sine and cosine in long
-// double: every count within a degree at a few degrees, and random counts.
+// The tables' angles against the C library's sine and cosine: every count
+// within a degree at a few degrees, and random counts. The reference turns
+// the angle into the first quadrant in whole counts first, so that its one
+// rounding to radians stays below 1.2e-16, in any arithmetic.
+SinCos reference(std::uint32_t count) {
+    constexpr std::uint32_t QUARTER = 90 * 28800;
+    std::uint32_t within_turn = count % (4 * QUARTER);
+    double radians = within_turn % QUARTER * (3.14159265358979323846 / (180 * 28800));
+    double sin = std::sin(radians), cos = std::cos(radians);
+    const SinCos quarter_turns[] = {{sin, cos}, {cos, -sin}, {-sin, -cos}, {-cos, sin}};
+    return quarter_turns[within_turn / QUARTER];
+}
+
 TEST(SinCosCounts, IsWithinAFewUlps) {
     auto check = [](std::uint32_t count) {
-        long double radians = count * (3.14159265358979323846264338327950288L / (180 * 28800));
-        SinCos got = sincos_counts(count);
-        ASSERT_NEAR(got.sin, static_cast<double>(std::sin(radians)), 5e-16) << count;
-        ASSERT_NEAR(got.cos, static_cast<double>(std::cos(radians)), 5e-16) << count;
+        SinCos got = sincos_counts(count), expected = reference(count);
+        ASSERT_NEAR(got.sin, expected.sin, 6e-16) << count;
+        ASSERT_NEAR(got.cos, expected.cos, 6e-16) << count;
     };
     for (std::uint32_t degrees : {0u, 35u, 89u, 139u, 359u, 582u})
         for (std::uint32_t r = 0; r < 28800 && degrees * 28800 + r <= 0xFFFFFF; ++r)
