@@ -134,7 +134,7 @@ PointText &PointText::number(std::uint32_t value) {
 }
 
 Spool::Spool(std::FILE *document, PointFormat format, std::FILE *file)
-    : document_(document), format_(format), file_(file), out_(document) {
+    : format_(format), file_(file), out_(document) {
     if (file_ != nullptr)
         held_.emplace(file_);
 }

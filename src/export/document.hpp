@@ -210,7 +210,6 @@ class Spool {
     using HeldBuffer = OutputBuffer<1 << 15, TEXT_HEAD + TEXT_PIECE>;
     static_assert(POINT_RECORD <= TEXT_HEAD + TEXT_PIECE);
 
-    std::FILE *document_;
     PointFormat format_;
     std::FILE *file_;
     PointText out_;                   // the document's text
