@@ -194,8 +194,15 @@ Result run_program(const char *path, const std::filesystem::path &dir,
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
     std::wstring cwd = dir.wstring();
-    BOOL started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                    CREATE_NO_WINDOW, nullptr, cwd.c_str(), &si, &pi);
+    // Wine now and then fails to start a program while many tests start
+    // theirs at once; a program that is there starts at a later try.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(100);
+        started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                   CREATE_NO_WINDOW, nullptr, cwd.c_str(), &si, &pi);
+    }
     for (HANDLE h : {in, err, stdout_handle})
         if (h != INVALID_HANDLE_VALUE && h != nullptr)
             ::CloseHandle(h);
