@@ -88,7 +88,6 @@ void PointNumber::advance() {
         if (shift == 0)
             break;
     }
-    width_ = (text_ & 0xFF) == ' ' ? 4 : 5;
 }
 
 char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {

@@ -32,19 +32,20 @@ class PointNumber {
     void advance();
     // Writes 8 bytes, of which the number is the first 4 or 5.
     char *put(char *to) const {
-        std::uint64_t text = width_ == 4 ? text_ >> 8 : text_;
+        // Four digits or fewer leave the first character blank.
+        std::size_t width = (text_ & 0xFF) == ' ' ? 4 : 5;
+        std::uint64_t text = width == 4 ? text_ >> 8 : text_;
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(to, &text, 8);
         } else {
             for (int i = 0; i < 8; ++i)
                 to[i] = static_cast<char>(text >> 8 * i);
         }
-        return to + width_;
+        return to + width;
     }
 
   private:
     std::uint64_t text_ = 0x31'20'20'20'20;  // "    1"
-    std::size_t width_ = 4;
 };
 
 // Writes the point line of the given number and record at to, and returns

@@ -12,8 +12,8 @@
 //   - a report that cannot be written gets a message on standard error and
 //     status 1;
 //   - a folder counts as a file that does not open;
-//   - a pipe is read as a file is: moves within the header read on where
-//     they cannot seek.
+//   - a pipe is read as a file is: moves within the header read on, in
+//     both, rather than seek.
 
 #include <sys/stat.h>
 

@@ -87,7 +87,8 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
                 n -= static_cast<std::size_t>(done);
             }
         }
-        failed_ = n > 0;
+        // Once a write has failed, the stream takes every later piece.
+        failed_ = failed_ || n > 0;
 #endif
         if (n > 0)
             std::fwrite(from, 1, n, stream_);

@@ -10,18 +10,6 @@
 namespace navlog::exporter {
 namespace {
 
-struct Ellipsoid {
-    double a;  // semi-major axis, metres
-    double inverse_flattening;
-    constexpr double e2() const {
-        double f = 1 / inverse_flattening;
-        return f * (2 - f);
-    }
-};
-
-constexpr Ellipsoid BESSEL_1841{6377397.155, 299.1528128};
-constexpr Ellipsoid WGS_84{6378137.0, 298.257223563};
-
 // EPSG:15484, metres.
 constexpr double SHIFT_X = -146.414;
 constexpr double SHIFT_Y = 507.337;
@@ -70,27 +58,12 @@ constexpr double SMALL_ANGLE = 1e-2;   // radians
 
 }  // namespace
 
-// A whole degree's sine and cosine from a table, the rest of a degree by
-// the series of a small angle, whose first terms left out are below 1e-20.
 SinCos sincos_degrees(double degrees) {
-    static const auto WHOLE = [] {
-        std::array<SinCos, 720> table{};
-        for (int k = 0; k < 720; ++k)
-            table[k] = {std::sin((k - 360) * RADIANS), std::cos((k - 360) * RADIANS)};
-        return table;
-    }();
-    if (!(degrees >= -360 && degrees < 360))
-        return {std::sin(degrees * RADIANS), std::cos(degrees * RADIANS)};
-    // The whole degrees below: a conversion cuts towards zero.
-    int whole = static_cast<int>(degrees);
-    whole -= whole > degrees;
-    const SinCos &a = WHOLE[static_cast<std::size_t>(whole + 360)];
-    double b = (degrees - whole) * RADIANS;  // exact difference; below a degree
-    double b2 = b * b;
-    double sin_b = b * (1 - b2 * (1.0 / 6) * (1 - b2 * (1.0 / 20) * (1 - b2 * (1.0 / 42))));
-    double cos_b =
-        1 - b2 * 0.5 * (1 - b2 * (1.0 / 12) * (1 - b2 * (1.0 / 30) * (1 - b2 * (1.0 / 56))));
-    return {a.sin * cos_b + a.cos * sin_b, a.cos * cos_b - a.sin * sin_b};
+    return {std::sin(degrees * RADIANS), std::cos(degrees * RADIANS)};
+}
+
+Located located(Position p) {
+    return {p, sincos_degrees(p.latitude), sincos_degrees(p.longitude)};
 }
 
 // An angle of whole degrees, whole minutes and eighths of a second, each
@@ -134,14 +107,15 @@ SinCos sincos_counts(std::uint32_t count) {
 // micrometre, for a fraction of the cost of atan2 in every round. Near a
 // pole, where the turn need not be small, the general form is used.
 Located TokyoShift::operator()(Position tokyo) {
-    return (*this)({tokyo, sincos_degrees(tokyo.latitude), sincos_degrees(tokyo.longitude)});
+    return (*this)(located(tokyo));
 }
 
 Located TokyoShift::operator()(const Located &tokyo_located) {
     Position tokyo = tokyo_located.position;
     double phi = tokyo.latitude * RADIANS;
     double lambda = tokyo.longitude * RADIANS;
-    auto [sin_phi, cos_phi] = tokyo_located.latitude;
+    // Variables, not bindings, so that turn_by below can capture them.
+    double sin_phi = tokyo_located.latitude.sin, cos_phi = tokyo_located.latitude.cos;
     auto [sin_lambda, cos_lambda] = tokyo_located.longitude;
     const Ellipsoid &from = BESSEL_1841;
     double n = from.a / std::sqrt(1 - from.e2() * sin_phi * sin_phi);
@@ -151,8 +125,7 @@ Located TokyoShift::operator()(const Located &tokyo_located) {
     // The general form, for what the turns do not serve.
     auto in_general = [&] {
         turn_ = 0;
-        Position p = to_geodetic(c, WGS_84);
-        return Located{p, sincos_degrees(p.latitude), sincos_degrees(p.longitude)};
+        return located(to_geodetic(c, WGS_84));
     };
 
     // The shifted point in the meridian plane of the old longitude: u along
@@ -173,22 +146,8 @@ Located TokyoShift::operator()(const Located &tokyo_located) {
     const Ellipsoid &to = WGS_84;
     const double e2 = to.e2();
     double latitude = phi;
-    for (int i = 0; i < 7; ++i) {
-        double delta = turn_;
-        if (i > 0) {
-            double w2 = 1 - e2 * sin_phi * sin_phi;
-            double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
-            double sc = sin_phi * cos_phi;
-            double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
-            double slope =
-                p * cos_phi + c.z * sin_phi -
-                e2 * to.a *
-                    ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
-                    over_w;
-            delta = -f / slope;
-            if (!(std::fabs(delta) < SMALL_ANGLE))
-                return in_general();
-        }
+    // Turns the latitude, its sine and its cosine by a small angle.
+    auto turn_by = [&](double delta) {
         latitude += delta;
         double d2 = delta * delta;
         double sin_delta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
@@ -196,8 +155,23 @@ Located TokyoShift::operator()(const Located &tokyo_located) {
         double s = sin_phi * cos_delta + cos_phi * sin_delta;
         cos_phi = cos_phi * cos_delta - sin_phi * sin_delta;
         sin_phi = s;
+    };
+    turn_by(turn_);
+    for (int i = 0; i < 6; ++i) {
+        double w2 = 1 - e2 * sin_phi * sin_phi;
+        double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
+        double sc = sin_phi * cos_phi;
+        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
+        double slope =
+            p * cos_phi + c.z * sin_phi -
+            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
+                over_w;
+        double delta = -f / slope;
+        if (!(std::fabs(delta) < SMALL_ANGLE))
+            return in_general();
+        turn_by(delta);
         // The next correction would be about the square of this one.
-        if (i > 0 && std::fabs(delta) < 1e-8)
+        if (std::fabs(delta) < 1e-8)
             break;
     }
     turn_ = latitude - phi;

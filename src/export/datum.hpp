@@ -16,11 +16,23 @@ struct Position {
     double latitude;   // degrees, north positive
 };
 
+// The ellipsoids of both datums.
+struct Ellipsoid {
+    double a;  // semi-major axis, metres
+    double inverse_flattening;
+    constexpr double e2() const {
+        double f = 1 / inverse_flattening;
+        return f * (2 - f);
+    }
+};
+inline constexpr Ellipsoid BESSEL_1841{6377397.155, 299.1528128};
+inline constexpr Ellipsoid WGS_84{6378137.0, 298.257223563};
+
 struct SinCos {
     double sin, cos;
 };
 
-// The sine and cosine of an angle in degrees, to within an ulp or two.
+// The sine and cosine of an angle in degrees.
 SinCos sincos_degrees(double degrees);
 // The same of an angle in eighths of an arc-second, as a track file counts.
 SinCos sincos_counts(std::uint32_t count);
@@ -31,6 +43,7 @@ struct Located {
     Position position;
     SinCos latitude, longitude;
 };
+Located located(Position p);
 
 // The shift of one track's positions, one after another: each is sought
 // first where the last one's shift would put it, which saves a round of

@@ -7,9 +7,8 @@
 namespace navlog::exporter {
 namespace {
 
-constexpr double A = 6378137.0;  // WGS 84, metres
-constexpr double F = 1 / 298.257223563;
-constexpr double E2 = F * (2 - F);
+constexpr double A = WGS_84.a;
+constexpr double E2 = WGS_84.e2();
 
 }  // namespace
 
@@ -24,14 +23,10 @@ Odometer::Surface Odometer::surface(const Located &l) {
     auto [sin_phi, cos_phi] = l.latitude;
     auto [sin_lambda, cos_lambda] = l.longitude;
     double n = A / std::sqrt(1 - E2 * sin_phi * sin_phi);
-    return {.position = l.position,
+    return {.at = l,
             .x = n * cos_phi * cos_lambda,
             .y = n * cos_phi * sin_lambda,
-            .z = n * (1 - E2) * sin_phi,
-            .sin_phi = sin_phi,
-            .cos_phi = cos_phi,
-            .sin_lambda = sin_lambda,
-            .cos_lambda = cos_lambda};
+            .z = n * (1 - E2) * sin_phi};
 }
 
 // An arc of curvature k is longer than its chord c by the series
@@ -44,11 +39,13 @@ double Odometer::segment(const Surface &from, const Surface &to) {
     double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
     double c2 = dx * dx + dy * dy + dz * dz;
     if (!(c2 < CHORD_LIMIT * CHORD_LIMIT))
-        return geodesic_distance(from.position, to.position);
-    double east = -from.sin_lambda * dx + from.cos_lambda * dy;
-    double north =
-        -from.sin_phi * (from.cos_lambda * dx + from.sin_lambda * dy) + from.cos_phi * dz;
-    double w2 = 1 - E2 * (from.sin_phi * from.sin_phi + to.sin_phi * to.sin_phi) / 2;
+        return geodesic_distance(from.at.position, to.at.position);
+    auto [sin_phi, cos_phi] = from.at.latitude;
+    auto [sin_lambda, cos_lambda] = from.at.longitude;
+    double east = -sin_lambda * dx + cos_lambda * dy;
+    double north = -sin_phi * (cos_lambda * dx + sin_lambda * dy) + cos_phi * dz;
+    double sin_phi_to = to.at.latitude.sin;
+    double w2 = 1 - E2 * (sin_phi * sin_phi + sin_phi_to * sin_phi_to) / 2;
     double w = std::sqrt(w2);
     // Products where quotients would cost more.
     double over_m = w2 * w * (1 / (A * (1 - E2)));

@@ -21,21 +21,14 @@ class Odometer {
     static constexpr double CHORD_LIMIT = 10000;  // metres
 
     void add(const Located &l);
-    void add(Position p) {
-        add({.position = p,
-             .latitude = sincos_degrees(p.latitude),
-             .longitude = sincos_degrees(p.longitude)});
-    }
     double metres() const {
         return metres_;
     }
 
-    // A point on the ellipsoid, Earth-centred, with the sines and cosines
-    // of its latitude and longitude.
+    // A position on the ellipsoid with its Earth-centred coordinates.
     struct Surface {
-        Position position;
+        Located at;
         double x, y, z;
-        double sin_phi, cos_phi, sin_lambda, cos_lambda;
     };
     static Surface surface(const Located &l);
     // The length of the geodesic between two such points.

@@ -140,7 +140,6 @@ Spool::Spool(std::FILE *document, PointFormat format, std::FILE *file)
 }
 
 Spool::~Spool() {
-    held_.reset();
     if (file_ != nullptr)
         std::fclose(file_);
 }

@@ -55,9 +55,9 @@ TEST(GeodesicDistance, AgreesWithGeodToAMillimetre) {
     for (const SegmentCase &c : SEGMENT_CASES) {
         EXPECT_NEAR(geodesic_distance(c.from, c.to), c.geod_metres, 0.001) << c.what;
         Odometer odometer;
-        odometer.add(c.from);
+        odometer.add(located(c.from));
         EXPECT_EQ(odometer.metres(), 0) << c.what;
-        odometer.add(c.to);
+        odometer.add(located(c.to));
         EXPECT_NEAR(odometer.metres(), c.geod_metres, 0.001) << c.what;
     }
 }
@@ -68,9 +68,6 @@ double shortcut_error(double latitude, double longitude, double azimuth, double 
     const auto &wgs84 = GeographicLib::Geodesic::WGS84();
     Position from{.longitude = longitude, .latitude = latitude}, to{};
     wgs84.Direct(latitude, longitude, azimuth, metres, to.latitude, to.longitude);
-    auto located = [](Position p) {
-        return Located{p, sincos_degrees(p.latitude), sincos_degrees(p.longitude)};
-    };
     double shortcut =
         Odometer::segment(Odometer::surface(located(from)), Odometer::surface(located(to)));
     return std::fabs(shortcut - geodesic_distance(from, to));
