@@ -102,7 +102,7 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
 }
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
-    // The longest listing, 3 MB, goes out in 31 writes.
+    // The longest listing, 3 MB, goes out in 32 writes.
     OutputBuffer<3 << 15, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;

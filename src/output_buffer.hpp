@@ -7,9 +7,9 @@
 //   ... write up to 48 bytes from to ...
 //   out.commit(to);
 //
-// The text goes to its stream in pieces of exactly Capacity bytes, a line
-// split where a piece ends: a few large writes cost the kernel less than
-// many small ones. Whatever is left goes out with flush(), which the owner
+// The text goes to its stream in pieces of Capacity bytes, a line split
+// where a piece ends: a few large writes cost the kernel less than many
+// small ones. Whatever is left goes out with flush(), which the owner
 // calls: nothing is written behind its back.
 #pragma once
 
@@ -42,15 +42,17 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     void commit(const char *end) {
         length_ = static_cast<std::size_t>(end - text_);
         if (length_ >= Capacity) {
-            write_out(Capacity);
-            length_ -= Capacity;
-            std::memcpy(text_, text_ + Capacity, length_);
+            std::size_t n = piece_length();
+            write_out(n);
+            length_ -= n;
+            std::memmove(text_, text_ + n, length_);
         }
     }
 
     void flush() {
         write_out(length_);
         length_ = 0;
+        on_page_ = false;
     }
 
     // Whether any text has gone out yet, and the text not yet written,
@@ -66,6 +68,29 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     }
 
   private:
+    static constexpr std::size_t FILE_PAGE = 4096;
+    static_assert(Capacity % FILE_PAGE != 0 || Capacity >= FILE_PAGE + MostReserved,
+                  "what a short first piece leaves must fit");
+
+    // A full piece is Capacity bytes. Where that is a whole number of pages,
+    // the first piece after the start or a flush ends where a page of the
+    // file ends, so that the pieces after it start on a page: a write that
+    // begins within a page costs a regular file about a seventh more. A
+    // pipe has no position.
+    std::size_t piece_length() {
+#if defined(__unix__)
+        if constexpr (Capacity % FILE_PAGE == 0) {
+            if (!on_page_ && !failed_ && std::fflush(stream_) == 0) {
+                on_page_ = true;
+                off_t at = ::lseek(fileno(stream_), 0, SEEK_CUR);
+                if (at > 0)
+                    return Capacity - static_cast<std::size_t>(at) % FILE_PAGE;
+            }
+        }
+#endif
+        return Capacity;
+    }
+
     // On POSIX a piece goes to the stream's file in one write, after what
     // the stream holds: through the stream, it would be cut at the stream's
     // own buffer into two. Should a write fail, the stream is handed the
@@ -97,6 +122,7 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     std::FILE *stream_;
     std::size_t length_ = 0;
     bool wrote_ = false;
+    bool on_page_ = false;  // whether the next full piece starts on a page
 #if defined(__unix__)
     bool failed_ = false;
 #endif
