@@ -1,5 +1,6 @@
 #include "datum.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -106,86 +107,148 @@ SinCos sincos_counts(std::uint32_t count) {
 // from the old one: the same point on the ellipsoid, to well below a
 // micrometre, for a fraction of the cost of atan2 in every round. Near a
 // pole, where the turn need not be small, the general form is used.
-Located TokyoShift::operator()(Position tokyo) {
-    return (*this)(located(tokyo));
+namespace {
+
+// Bessel 1841 against WGS 84, for the first guess.
+constexpr double FROM_B = BESSEL_1841.a * (1 - 1 / BESSEL_1841.inverse_flattening);
+constexpr double DELTA_A = WGS_84.a - BESSEL_1841.a;
+constexpr double DELTA_F = 1 / WGS_84.inverse_flattening - 1 / BESSEL_1841.inverse_flattening;
+
+// A correction of the latitude below this leaves less than 1e-17 radians
+// to find: each round about squares the error, times a few thousandths.
+constexpr double SETTLED = 1e-7;  // radians
+
+// One position on its way: the Earth-centred point it moves to (x, y, z),
+// that point in the meridian plane of the old longitude (u along it, v
+// across it, p its distance from the axis, turned from the old longitude
+// by an angle whose tangent is t), and the latitude sought, with its sine
+// and cosine.
+struct Shifting {
+    double x, y, z, t, p, cos_turn;
+    double latitude, sin_phi, cos_phi;
+    bool turns_serve;  // off the axis, and by a small angle
+};
+
+// Turns the latitude, its sine and its cosine by a small angle.
+inline void turn_by(Shifting &s, double delta) {
+    s.latitude += delta;
+    double d2 = delta * delta;
+    double sin_delta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
+    double cos_delta = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12));
+    double sin_phi = s.sin_phi * cos_delta + s.cos_phi * sin_delta;
+    s.cos_phi = s.cos_phi * cos_delta - s.sin_phi * sin_delta;
+    s.sin_phi = sin_phi;
 }
 
-Located TokyoShift::operator()(const Located &tokyo_located) {
-    Position tokyo = tokyo_located.position;
-    double phi = tokyo.latitude * RADIANS;
-    double lambda = tokyo.longitude * RADIANS;
-    // Variables, not bindings, so that turn_by below can capture them.
-    double sin_phi = tokyo_located.latitude.sin, cos_phi = tokyo_located.latitude.cos;
-    auto [sin_lambda, cos_lambda] = tokyo_located.longitude;
+// The Tokyo position moved by the translation, and its latitude turned by
+// the Molodensky formula's change: the shift to first order, within 1e-7
+// radians of the answer (1e-9 over Japan), from nothing but the position.
+inline Shifting start(const Located &tokyo) {
+    auto [sin_phi, cos_phi] = tokyo.latitude;
+    auto [sin_lambda, cos_lambda] = tokyo.longitude;
     const Ellipsoid &from = BESSEL_1841;
-    double n = from.a / std::sqrt(1 - from.e2() * sin_phi * sin_phi);
-    Cartesian c{n * cos_phi * cos_lambda + SHIFT_X, n * cos_phi * sin_lambda + SHIFT_Y,
-                n * (1 - from.e2()) * sin_phi + SHIFT_Z};
+    const double e2 = from.e2();
+    double w2 = 1 - e2 * sin_phi * sin_phi;
+    double w = std::sqrt(w2);
+    double n = from.a / w;  // the prime vertical's radius
+    Shifting s;
+    s.x = n * cos_phi * cos_lambda + SHIFT_X;
+    s.y = n * cos_phi * sin_lambda + SHIFT_Y;
+    s.z = n * (1 - e2) * sin_phi + SHIFT_Z;
+    double u = s.x * cos_lambda + s.y * sin_lambda;
+    double v = s.y * cos_lambda - s.x * sin_lambda;
+    s.turns_serve = u >= NEAR_THE_AXIS && std::fabs(v) <= SMALL_ANGLE * u;
+    // Where the turns do not serve, a harmless value stands in. The turn's
+    // tangent is small, so its cosine 1 / sqrt(1 + t^2) and the distance
+    // u sqrt(1 + t^2) follow from series, where a root and two quotients
+    // would cost more; the first terms left out are below 3e-21.
+    s.t = s.turns_serve ? v / u : 0;
+    double t2 = s.t * s.t;
+    s.cos_turn = 1 - t2 * (1.0 / 2 - t2 * (3.0 / 8 - t2 * (5.0 / 16 - t2 * (35.0 / 128))));
+    s.p = u * (1 + t2 * (1.0 / 2 - t2 * (1.0 / 8 - t2 * (1.0 / 16 - t2 * (5.0 / 128)))));
+    s.latitude = tokyo.position.latitude * RADIANS;
+    s.sin_phi = sin_phi;
+    s.cos_phi = cos_phi;
+    double sc = sin_phi * cos_phi;
+    double over_m = w2 * w * (1 / (from.a * (1 - e2)));  // the meridian's curvature
+    double north = -SHIFT_X * sin_phi * cos_lambda - SHIFT_Y * sin_phi * sin_lambda +
+                   SHIFT_Z * cos_phi + n * sc * (DELTA_A * e2 / from.a + DELTA_F * FROM_B / from.a);
+    turn_by(s, north * over_m + DELTA_F * (from.a / FROM_B) * sc);
+    return s;
+}
 
-    // The general form, for what the turns do not serve.
-    auto in_general = [&] {
-        turn_ = 0;
-        return located(to_geodetic(c, WGS_84));
-    };
-
-    // The shifted point in the meridian plane of the old longitude: u along
-    // it, v across it.
-    double u = c.x * cos_lambda + c.y * sin_lambda;
-    double v = c.y * cos_lambda - c.x * sin_lambda;
-    if (u < NEAR_THE_AXIS || std::fabs(v) > SMALL_ANGLE * u)
-        return in_general();
-    double p = std::sqrt(u * u + v * v);
-
-    // Newton's method on the latitude: a point of the meridian plane lies
-    // on the normal of latitude phi when
-    //   f(phi) = p sin(phi) - z cos(phi) - e2 a sin(phi) cos(phi) / w = 0,
-    // with w = sqrt(1 - e2 sin^2(phi)). Each round turns the sine and cosine
-    // by the small correction, and about squares the error. It starts where
-    // the last point's turn would take this one, which along a drive is
-    // within 1e-8 of the answer: one round then takes it below 1e-16.
+// One round of Newton's method on the latitude: a point of the meridian
+// plane lies on the normal of latitude phi when
+//   f(phi) = p sin(phi) - z cos(phi) - e2 a sin(phi) cos(phi) / w = 0,
+// with w = sqrt(1 - e2 sin^2(phi)). Returns the correction made.
+inline double newton_round(Shifting &s) {
     const Ellipsoid &to = WGS_84;
     const double e2 = to.e2();
-    double latitude = phi;
-    // Turns the latitude, its sine and its cosine by a small angle.
-    auto turn_by = [&](double delta) {
-        latitude += delta;
-        double d2 = delta * delta;
-        double sin_delta = delta * (1 - d2 * (1.0 / 6) * (1 - d2 * (1.0 / 20)));
-        double cos_delta = 1 - d2 * 0.5 * (1 - d2 * (1.0 / 12));
-        double s = sin_phi * cos_delta + cos_phi * sin_delta;
-        cos_phi = cos_phi * cos_delta - sin_phi * sin_delta;
-        sin_phi = s;
-    };
-    turn_by(turn_);
-    for (int i = 0; i < 6; ++i) {
-        double w2 = 1 - e2 * sin_phi * sin_phi;
-        double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
-        double sc = sin_phi * cos_phi;
-        double f = p * sin_phi - c.z * cos_phi - e2 * to.a * sc * over_w;
-        double slope =
-            p * cos_phi + c.z * sin_phi -
-            e2 * to.a * ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
-                over_w;
-        double delta = -f / slope;
-        if (!(std::fabs(delta) < SMALL_ANGLE))
-            return in_general();
-        turn_by(delta);
-        // The next correction would be about the square of this one.
-        if (std::fabs(delta) < 1e-8)
-            break;
+    double sin_phi = s.sin_phi, cos_phi = s.cos_phi;
+    double w2 = 1 - e2 * sin_phi * sin_phi;
+    double over_w = 1 / std::sqrt(w2);  // one quotient where there were three
+    double sc = sin_phi * cos_phi;
+    double f = s.p * sin_phi - s.z * cos_phi - e2 * to.a * sc * over_w;
+    double slope = s.p * cos_phi + s.z * sin_phi -
+                   e2 * to.a *
+                       ((cos_phi * cos_phi - sin_phi * sin_phi) + e2 * sc * sc * over_w * over_w) *
+                       over_w;
+    double delta = -f / slope;
+    turn_by(s, delta);
+    return delta;
+}
+
+// The position found: the new longitude is the old one turned.
+inline Located finish(const Shifting &s, const Located &tokyo) {
+    auto [sin_lambda, cos_lambda] = tokyo.longitude;
+    double cos_turn = s.cos_turn, sin_turn = s.t * s.cos_turn;
+    return {
+        .position = {.longitude = (tokyo.position.longitude * RADIANS + atan_small(s.t)) * DEGREES,
+                     .latitude = s.latitude * DEGREES},
+        .latitude = {s.sin_phi, s.cos_phi},
+        .longitude = {sin_lambda * cos_turn + cos_lambda * sin_turn,
+                      cos_lambda * cos_turn - sin_lambda * sin_turn}};
+}
+
+}  // namespace
+
+Located shift_to_wgs84(const Located &tokyo) {
+    Shifting s = start(tokyo);
+    if (s.turns_serve) {
+        for (int i = 0; i < 6; ++i) {
+            double moved = std::fabs(newton_round(s));
+            if (!(moved < SMALL_ANGLE))
+                break;
+            if (moved < SETTLED || i == 5)
+                return finish(s, tokyo);
+        }
     }
-    turn_ = latitude - phi;
-    // The new longitude is the old one turned by the angle of (u, v).
-    double cos_turn = u / p, sin_turn = v / p;
-    return {.position = {.longitude = (lambda + atan_small(v / u)) * DEGREES,
-                         .latitude = latitude * DEGREES},
-            .latitude = {sin_phi, cos_phi},
-            .longitude = {sin_lambda * cos_turn + cos_lambda * sin_turn,
-                          cos_lambda * cos_turn - sin_lambda * sin_turn}};
+    return located(to_geodetic({s.x, s.y, s.z}, WGS_84));
+}
+
+void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
+    constexpr std::size_t MOST = 64;
+    for (std::size_t from = 0; from < tokyo.size(); from += MOST) {
+        std::size_t n = std::min(MOST, tokyo.size() - from);
+        const Located *in = tokyo.data() + from;
+        Located *out = wgs84.data() + from;
+        Shifting s[MOST];
+        double moved[MOST];
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = start(in[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            moved[i] = std::fabs(newton_round(s[i]));
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = finish(s[i], in[i]);
+        // What one round did not settle goes the way of a single position.
+        for (std::size_t i = 0; i < n; ++i)
+            if (!s[i].turns_serve || !(moved[i] < SETTLED))
+                out[i] = shift_to_wgs84(in[i]);
+    }
 }
 
 Position tokyo_to_wgs84(Position tokyo) {
-    return TokyoShift{}(tokyo).position;
+    return shift_to_wgs84(located(tokyo)).position;
 }
 
 }  // namespace navlog::exporter

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace navlog::exporter {
 
@@ -45,19 +46,12 @@ struct Located {
 };
 Located located(Position p);
 
-// The shift of one track's positions, one after another: each is sought
-// first where the last one's shift would put it, which saves a round of
-// the search along a drive. Whatever the order, the results agree to an
-// ulp or so.
-class TokyoShift {
-  public:
-    Located operator()(Position tokyo);
-    // The same, given the sines and cosines of the Tokyo position's angles.
-    Located operator()(const Located &tokyo);
-
-  private:
-    double turn_ = 0;  // of the last latitude, radians
-};
+// The shift of positions with their sines and cosines. Each is found on its
+// own, whatever comes before or after it. Many at once give what each gives
+// alone, bit for bit: each step of the work then runs over all of them, so
+// that the processor works on several points' arithmetic together.
+Located shift_to_wgs84(const Located &tokyo);
+void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84);
 
 // One position on its own.
 Position tokyo_to_wgs84(Position tokyo);

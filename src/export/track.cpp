@@ -1,5 +1,6 @@
 #include "track.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,25 +11,35 @@
 
 namespace navlog::exporter {
 
-Located TrackPositions::operator()(const TrackPoint &point) {
-    Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
-               .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
-    if (!tokyo_datum_ && !with_angles_)
-        return {.position = p, .latitude = {}, .longitude = {}};
-    Located counted{.position = p,
-                    .latitude = sincos_counts(point.latitude),
-                    .longitude = sincos_counts(point.longitude)};
+void TrackPositions::operator()(std::span<const TrackPoint> points, Located *located) const {
+    std::size_t n = std::min(points.size(), MOST);
+    // On the Tokyo datum these are the shift's input; else the answer.
+    Located counted_here[MOST];
+    Located *counted = tokyo_datum_ ? counted_here : located;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TrackPoint &point = points[i];
+        counted[i].position = {.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
+                               .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
+        if (tokyo_datum_ || with_angles_) {
+            counted[i].latitude = sincos_counts(point.latitude);
+            counted[i].longitude = sincos_counts(point.longitude);
+        } else {
+            counted[i].latitude = counted[i].longitude = {};
+        }
+    }
     if (!tokyo_datum_)
-        return counted;
-    Located l = shift_(counted);
+        return;
+    shift_to_wgs84({counted, n}, {located, n});
     // The shift can carry a longitude just short of 180 degrees past it.
-    if (l.position.longitude >= 180)
-        l.position.longitude -= 360;
-    return l;
+    for (std::size_t i = 0; i < n; ++i)
+        if (located[i].position.longitude >= 180)
+            located[i].position.longitude -= 360;
 }
 
 Position position_of(const TrackPoint &point, bool tokyo_datum) {
-    return TrackPositions(tokyo_datum, false)(point).position;
+    Located l;
+    TrackPositions(tokyo_datum, false)({&point, 1}, &l);
+    return l.position;
 }
 
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
@@ -62,24 +73,24 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
 
     writer.begin_track(track);
     TrackStats stats;
-    TrackPositions positions(options.tokyo_datum, options.distance);
+    const TrackPositions positions(options.tokyo_datum, options.distance);
     Odometer odometer;
     // Points go through in batches, each step over a whole batch: in a short
     // loop the processor works on several points' arithmetic at once.
-    constexpr std::size_t BATCH = 64;
+    constexpr std::size_t BATCH = TrackPositions::MOST;
     std::uint32_t numbers[BATCH];
+    TrackPoint points[BATCH];
     Located located[BATCH];
     for (bool more = true; more;) {
         std::size_t n = 0;
-        TrackPoint point;
-        while (n < BATCH && (more = reader.next(point))) {
-            if (!is_position(point)) {
+        while (n < BATCH && (more = reader.next(points[n]))) {
+            if (!is_position(points[n])) {
                 ++stats.left_out;
                 continue;
             }
-            numbers[n] = reader.records_read();
-            located[n++] = positions(point);
+            numbers[n++] = reader.records_read();
         }
+        positions({points, n}, located);
         if (options.distance)
             for (std::size_t i = 0; i < n; ++i)
                 odometer.add(located[i]);

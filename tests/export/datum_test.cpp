@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "datum.hpp"
 #include "track.hpp"
@@ -92,34 +93,84 @@ TEST(SinCosCounts, IsWithinAFewUlps) {
         check(any(random));
 }
 
-// Along a drive each point is sought from where the last one's shift puts
-// it. Whatever came before, a point comes out where it does on its own, to
-// an ulp or so, and with the sines and cosines of where it is: steps of a
-// few metres and of hundreds of kilometres, on the mainland and near the
-// pole.
-TEST(TokyoShift, AgreesAlongADriveWithEachPointOnItsOwn) {
+// Many positions at once give what each gives alone, bit for bit, with the
+// sines and cosines of where they are: drives with steps of a few metres
+// and of hundreds of kilometres, on the mainland and near the pole, where
+// some points take the general form.
+TEST(ShiftToWgs84, GivesForManyWhatEachGivesAlone) {
     std::mt19937 random(15484);
     for (std::int32_t step : {40, 400, 4000, 400000}) {
         for (std::int32_t start_latitude : {1027475, 2591000}) {
-            TokyoShift shift;
+            std::vector<Located> tokyo;
             std::int32_t latitude = start_latitude, longitude = 4025379;
             for (int i = 0; i < 5000; ++i) {
                 std::uniform_int_distribution<std::int32_t> move(-step, step);
                 latitude = std::clamp(latitude + move(random), 0, 90 * 28800);
                 longitude = std::clamp(longitude + move(random), 0, 180 * 28800 - 1);
-                Position tokyo{.longitude = longitude / 28800.0, .latitude = latitude / 28800.0};
-                Located along = shift(tokyo);
-                Position alone = tokyo_to_wgs84(tokyo);
-                ASSERT_NEAR(along.position.latitude, alone.latitude, 1e-13) << step << " " << i;
-                ASSERT_NEAR(along.position.longitude, alone.longitude, 1e-13) << step << " " << i;
-                SinCos lat = sincos_degrees(along.position.latitude);
-                SinCos lon = sincos_degrees(along.position.longitude);
-                ASSERT_NEAR(along.latitude.sin, lat.sin, 1e-15) << step << " " << i;
-                ASSERT_NEAR(along.latitude.cos, lat.cos, 1e-15) << step << " " << i;
-                ASSERT_NEAR(along.longitude.sin, lon.sin, 1e-15) << step << " " << i;
-                ASSERT_NEAR(along.longitude.cos, lon.cos, 1e-15) << step << " " << i;
+                tokyo.push_back(
+                    located({.longitude = longitude / 28800.0, .latitude = latitude / 28800.0}));
+            }
+            std::vector<Located> many(tokyo.size());
+            shift_to_wgs84(tokyo, many);
+            for (std::size_t i = 0; i < tokyo.size(); ++i) {
+                Located alone = shift_to_wgs84(tokyo[i]);
+                ASSERT_EQ(many[i].position.latitude, alone.position.latitude) << step << " " << i;
+                ASSERT_EQ(many[i].position.longitude, alone.position.longitude) << step << " " << i;
+                ASSERT_EQ(many[i].latitude.sin, alone.latitude.sin) << step << " " << i;
+                ASSERT_EQ(many[i].longitude.cos, alone.longitude.cos) << step << " " << i;
+                SinCos lat = sincos_degrees(alone.position.latitude);
+                SinCos lon = sincos_degrees(alone.position.longitude);
+                ASSERT_NEAR(alone.latitude.sin, lat.sin, 1e-15) << step << " " << i;
+                ASSERT_NEAR(alone.latitude.cos, lat.cos, 1e-15) << step << " " << i;
+                ASSERT_NEAR(alone.longitude.sin, lon.sin, 1e-15) << step << " " << i;
+                ASSERT_NEAR(alone.longitude.cos, lon.cos, 1e-15) << step << " " << i;
             }
         }
+    }
+}
+
+// Earth-centred coordinates of a position at a height on an ellipsoid, and
+// the unit normal there.
+struct Xyz {
+    double x, y, z;
+};
+constexpr double TEST_RADIANS = 3.14159265358979323846 / 180;
+Xyz earth_centred(Position p, double height, const Ellipsoid &e) {
+    double sin_phi = std::sin(p.latitude * TEST_RADIANS);
+    double cos_phi = std::cos(p.latitude * TEST_RADIANS);
+    double n = e.a / std::sqrt(1 - e.e2() * sin_phi * sin_phi);
+    return {(n + height) * cos_phi * std::cos(p.longitude * TEST_RADIANS),
+            (n + height) * cos_phi * std::sin(p.longitude * TEST_RADIANS),
+            (n * (1 - e.e2()) + height) * sin_phi};
+}
+Xyz normal(Position p) {
+    double cos_phi = std::cos(p.latitude * TEST_RADIANS);
+    return {cos_phi * std::cos(p.longitude * TEST_RADIANS),
+            cos_phi * std::sin(p.longitude * TEST_RADIANS), std::sin(p.latitude * TEST_RADIANS)};
+}
+
+// The shift's definition, checked from its end: the Tokyo position on the
+// Bessel ellipsoid, moved by the translation, lies on the normal of the
+// WGS 84 position found, within a micrometre, anywhere from the equator to
+// the pole. Where the height sets the point apart from the normal's foot,
+// that is the height the shift drops.
+TEST(ShiftToWgs84, FindsThePointOnTheNormalOfTheMovedPosition) {
+    std::mt19937 random(4301);
+    std::uniform_int_distribution<std::uint32_t> latitude(0, 90 * 28800);
+    std::uniform_int_distribution<std::uint32_t> longitude(0, 180 * 28800 - 1);
+    for (int i = 0; i < 20000; ++i) {
+        Position tokyo{.longitude = longitude(random) / 28800.0,
+                       .latitude = latitude(random) / 28800.0};
+        Xyz moved = earth_centred(tokyo, 0, BESSEL_1841);
+        moved = {moved.x - 146.414, moved.y + 507.337, moved.z + 680.507};
+        Position wgs84 = tokyo_to_wgs84(tokyo);
+        Xyz foot = earth_centred(wgs84, 0, WGS_84);
+        Xyz up = normal(wgs84);
+        double height =
+            (moved.x - foot.x) * up.x + (moved.y - foot.y) * up.y + (moved.z - foot.z) * up.z;
+        Xyz there = earth_centred(wgs84, height, WGS_84);
+        double off = std::hypot(there.x - moved.x, there.y - moved.y, there.z - moved.z);
+        ASSERT_LT(off, 1e-6) << tokyo.latitude << " " << tokyo.longitude;
     }
 }
 
