@@ -21,7 +21,8 @@ class CsvWriter final : public DocumentWriter {
         tail_ = "," + std::to_string(++track_) + "\r\n";
     }
     void point(std::uint32_t number, Position p) override {
-        points_.text(head_)
+        points_.text(head_);
+        points_.line()
             .number(number)
             .text(",")
             .coordinate(p.latitude)

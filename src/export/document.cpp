@@ -128,8 +128,8 @@ void PointText::long_text(std::string_view s) {
     }
 }
 
-PointText &PointText::number(std::uint32_t value) {
-    buffer_.commit(put_decimal(buffer_.reserve(20), value));
+PointText::Line &PointText::Line::number(std::uint32_t value) {
+    to_ = put_decimal(to_, value);
     return *this;
 }
 

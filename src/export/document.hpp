@@ -13,6 +13,7 @@
 //   4. Describe it in man/navlog-export.1.in and the README.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -141,30 +142,65 @@ std::string coordinate(double degrees);
 // flushes it before it writes anything else to the stream.
 class PointText {
   public:
+    // The most that is put in place at once; longer texts go in pieces.
+    static constexpr std::size_t PIECE = 256;
+
     explicit PointText(std::FILE *out) : buffer_(out) {}
 
-    PointText &text(std::string_view s) {
-        if (s.size() > PIECE) {
-            long_text(s);
-        } else {
-            char *to = buffer_.reserve(PIECE);
-            std::memcpy(to, s.data(), s.size());
-            buffer_.commit(to + s.size());
+    // A point's line, or a part of one, formed in place through a cursor
+    // of its own, and in the text once the full expression that made it
+    // ends:
+    //   text.line().text("<trkpt lat=\"").coordinate(p.latitude).text("\"/>\n");
+    // What it holds is at most PIECE bytes. A fixed text is copied as the
+    // constant it is; the room is checked once, not at every piece.
+    class Line {
+      public:
+        Line(const Line &) = delete;
+        Line &operator=(const Line &) = delete;
+        ~Line() {
+            assert(static_cast<std::size_t>(to_ - start_) <= PIECE);
+            owner_.buffer_.commit(to_);
         }
+        template <std::size_t N> Line &text(const char (&s)[N]) {
+            static_assert(N - 1 <= PIECE);
+            std::memcpy(to_, s, N - 1);
+            to_ += N - 1;
+            return *this;
+        }
+        Line &text(std::string_view s) {
+            std::memcpy(to_, s.data(), s.size());
+            to_ += s.size();
+            return *this;
+        }
+        Line &coordinate(double degrees) {
+            to_ = put_coordinate(to_, degrees);
+            return *this;
+        }
+        Line &number(std::uint32_t value);
+
+      private:
+        friend class PointText;
+        Line(PointText &owner, char *to) : owner_(owner), start_(to), to_(to) {}
+        PointText &owner_;
+        char *start_, *to_;
+    };
+    Line line() {
+        return Line(*this, buffer_.reserve(PIECE));
+    }
+
+    // Text of any length.
+    PointText &text(std::string_view s) {
+        if (s.size() > PIECE)
+            long_text(s);
+        else
+            line().text(s);
         return *this;
     }
-    PointText &coordinate(double degrees) {
-        buffer_.commit(put_coordinate(buffer_.reserve(COORDINATE_ROOM), degrees));
-        return *this;
-    }
-    PointText &number(std::uint32_t value);
     void flush() {
         buffer_.flush();
     }
 
   private:
-    // The most that is put in place at once; longer texts go in pieces.
-    static constexpr std::size_t PIECE = 256;
     static_assert(COORDINATE_ROOM <= PIECE);
     void long_text(std::string_view s);
 

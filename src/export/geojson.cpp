@@ -22,20 +22,20 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
     void point(std::uint32_t, Position p) override {
         if (hold(p)) {
             points_text_.text("{\n        \"type\": \"LineString\",\n        \"coordinates\": [\n");
-            pair(first_, "          ");
+            pair(points_text_.line().text("          "), first_);
         }
-        if (points_ >= 2) {
-            points_text_.text(",\n");
-            pair(p, "          ");
-        }
+        if (points_ >= 2)
+            pair(points_text_.line().text(",\n          "), p);
     }
     void end_track(const TrackStats &stats) override {
         if (points_ == 0) {
             std::fputs("null", out_);
         } else if (points_ == 1) {
-            points_text_.text("{\n        \"type\": \"Point\",\n        \"coordinates\": ");
-            pair(first_, "");
-            points_text_.text("\n      }").flush();
+            pair(points_text_.line().text(
+                     "{\n        \"type\": \"Point\",\n        \"coordinates\": "),
+                 first_)
+                .text("\n      }");
+            points_text_.flush();
         } else {
             points_text_.flush();
             std::fputs("\n        ]\n      }", out_);
@@ -71,13 +71,8 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
         return "[" + coordinate(s.west) + ", " + coordinate(s.south) + ", " + coordinate(s.east) +
                ", " + coordinate(s.north) + "]";
     }
-    void pair(Position p, const char *indent) {
-        points_text_.text(indent)
-            .text("[")
-            .coordinate(p.longitude)
-            .text(", ")
-            .coordinate(p.latitude)
-            .text("]");
+    static PointText::Line &pair(PointText::Line &line, Position p) {
+        return line.text("[").coordinate(p.longitude).text(", ").coordinate(p.latitude).text("]");
     }
     std::FILE *out_;
     PointText points_text_;

@@ -63,7 +63,8 @@ class GpxWriter final : public DocumentWriter {
 
   private:
     static void trkpt(PointText &text, Position p) {
-        text.text("      <trkpt lat=\"")
+        text.line()
+            .text("      <trkpt lat=\"")
             .coordinate(p.latitude)
             .text("\" lon=\"")
             .coordinate(p.longitude)

@@ -175,11 +175,10 @@ class HtmlWriter final : public DocumentWriter {
         first_ = true;
     }
     void point(std::uint32_t, Position p) override {
-        points_.text(first_ ? "[" : ",[")
-            .coordinate(p.latitude)
-            .text(",")
-            .coordinate(p.longitude)
-            .text("]");
+        PointText::Line line = points_.line();
+        if (!first_)
+            line.text(",");
+        line.text("[").coordinate(p.latitude).text(",").coordinate(p.longitude).text("]");
         first_ = false;
     }
     void end_track(const TrackStats &stats) override {

@@ -76,7 +76,12 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
     }
     static void tuple(PointText &text, Position p) {
-        text.text("          ").coordinate(p.longitude).text(",").coordinate(p.latitude).text("\n");
+        text.line()
+            .text("          ")
+            .coordinate(p.longitude)
+            .text(",")
+            .coordinate(p.latitude)
+            .text("\n");
     }
     std::FILE *out_;
     Spool spool_;

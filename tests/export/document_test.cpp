@@ -89,7 +89,7 @@ std::string contents(std::FILE *f) {
 }
 
 void pair(PointText &text, Position p) {
-    text.text("[").coordinate(p.longitude).text(",").coordinate(p.latitude).text("]\n");
+    text.line().text("[").coordinate(p.longitude).text(",").coordinate(p.latitude).text("]\n");
 }
 
 TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
