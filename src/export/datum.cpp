@@ -122,12 +122,18 @@ constexpr double SETTLED = 1e-7;  // radians
 // that point in the meridian plane of the old longitude (u along it, v
 // across it, p its distance from the axis, turned from the old longitude
 // by an angle whose tangent is t), and the latitude sought, with its sine
-// and cosine.
+// and cosine. The steps below have no branches, so that a loop of them
+// over many positions becomes vector arithmetic.
 struct Shifting {
-    double x, y, z, t, p, cos_turn;
+    double x, y, z, u, v, t, p, cos_turn;
     double latitude, sin_phi, cos_phi;
-    bool turns_serve;  // off the axis, and by a small angle
 };
+
+// Off the axis, and by a small angle: where the turns serve. Elsewhere the
+// steps' values mean nothing, and the general form is used.
+inline bool turns_serve(const Shifting &s) {
+    return s.u >= NEAR_THE_AXIS && std::fabs(s.v) <= SMALL_ANGLE * s.u;
+}
 
 // Turns the latitude, its sine and its cosine by a small angle.
 inline void turn_by(Shifting &s, double delta) {
@@ -140,12 +146,13 @@ inline void turn_by(Shifting &s, double delta) {
     s.sin_phi = sin_phi;
 }
 
-// The Tokyo position moved by the translation, and its latitude turned by
-// the Molodensky formula's change: the shift to first order, within 1e-7
-// radians of the answer (1e-9 over Japan), from nothing but the position.
-inline Shifting start(const Located &tokyo) {
-    auto [sin_phi, cos_phi] = tokyo.latitude;
-    auto [sin_lambda, cos_lambda] = tokyo.longitude;
+// The Tokyo position (its latitude in radians) moved by the translation,
+// and its latitude turned by the Molodensky formula's change: the shift to
+// first order, within 1e-7 radians of the answer (1e-9 over Japan), from
+// nothing but the position.
+inline Shifting start(double latitude, SinCos phi, SinCos lambda) {
+    auto [sin_phi, cos_phi] = phi;
+    auto [sin_lambda, cos_lambda] = lambda;
     const Ellipsoid &from = BESSEL_1841;
     const double e2 = from.e2();
     double w2 = 1 - e2 * sin_phi * sin_phi;
@@ -155,18 +162,16 @@ inline Shifting start(const Located &tokyo) {
     s.x = n * cos_phi * cos_lambda + SHIFT_X;
     s.y = n * cos_phi * sin_lambda + SHIFT_Y;
     s.z = n * (1 - e2) * sin_phi + SHIFT_Z;
-    double u = s.x * cos_lambda + s.y * sin_lambda;
-    double v = s.y * cos_lambda - s.x * sin_lambda;
-    s.turns_serve = u >= NEAR_THE_AXIS && std::fabs(v) <= SMALL_ANGLE * u;
-    // Where the turns do not serve, a harmless value stands in. The turn's
-    // tangent is small, so its cosine 1 / sqrt(1 + t^2) and the distance
-    // u sqrt(1 + t^2) follow from series, where a root and two quotients
-    // would cost more; the first terms left out are below 3e-21.
-    s.t = s.turns_serve ? v / u : 0;
+    s.u = s.x * cos_lambda + s.y * sin_lambda;
+    s.v = s.y * cos_lambda - s.x * sin_lambda;
+    // The turn's tangent is small, so its cosine 1 / sqrt(1 + t^2) and the
+    // distance u sqrt(1 + t^2) follow from series, where a root and two
+    // quotients would cost more; the first terms left out are below 3e-21.
+    s.t = s.v / s.u;
     double t2 = s.t * s.t;
     s.cos_turn = 1 - t2 * (1.0 / 2 - t2 * (3.0 / 8 - t2 * (5.0 / 16 - t2 * (35.0 / 128))));
-    s.p = u * (1 + t2 * (1.0 / 2 - t2 * (1.0 / 8 - t2 * (1.0 / 16 - t2 * (5.0 / 128)))));
-    s.latitude = tokyo.position.latitude * RADIANS;
+    s.p = s.u * (1 + t2 * (1.0 / 2 - t2 * (1.0 / 8 - t2 * (1.0 / 16 - t2 * (5.0 / 128)))));
+    s.latitude = latitude;
     s.sin_phi = sin_phi;
     s.cos_phi = cos_phi;
     double sc = sin_phi * cos_phi;
@@ -198,52 +203,93 @@ inline double newton_round(Shifting &s) {
     return delta;
 }
 
-// The position found: the new longitude is the old one turned.
-inline Located finish(const Shifting &s, const Located &tokyo) {
-    auto [sin_lambda, cos_lambda] = tokyo.longitude;
+// The position found, from the old longitude (in radians) and its sine and
+// cosine: the new longitude is the old one turned.
+inline Located finish(const Shifting &s, double longitude, SinCos lambda) {
+    auto [sin_lambda, cos_lambda] = lambda;
     double cos_turn = s.cos_turn, sin_turn = s.t * s.cos_turn;
-    return {
-        .position = {.longitude = (tokyo.position.longitude * RADIANS + atan_small(s.t)) * DEGREES,
-                     .latitude = s.latitude * DEGREES},
-        .latitude = {s.sin_phi, s.cos_phi},
-        .longitude = {sin_lambda * cos_turn + cos_lambda * sin_turn,
-                      cos_lambda * cos_turn - sin_lambda * sin_turn}};
+    return {.position = {.longitude = (longitude + atan_small(s.t)) * DEGREES,
+                         .latitude = s.latitude * DEGREES},
+            .latitude = {s.sin_phi, s.cos_phi},
+            .longitude = {sin_lambda * cos_turn + cos_lambda * sin_turn,
+                          cos_lambda * cos_turn - sin_lambda * sin_turn}};
 }
+
+// Shiftings of many positions, one array to each field, which a loop over
+// them reads and writes in order.
+template <std::size_t N> struct ShiftingLanes {
+    double x[N], y[N], z[N], u[N], v[N], t[N], p[N], cos_turn[N];
+    double latitude[N], sin_phi[N], cos_phi[N];
+
+    Shifting operator[](std::size_t i) const {
+        return {x[i], y[i],        z[i],        u[i],       v[i],      t[i],
+                p[i], cos_turn[i], latitude[i], sin_phi[i], cos_phi[i]};
+    }
+    void set(std::size_t i, const Shifting &s) {
+        x[i] = s.x, y[i] = s.y, z[i] = s.z, u[i] = s.u, v[i] = s.v, t[i] = s.t, p[i] = s.p;
+        cos_turn[i] = s.cos_turn, latitude[i] = s.latitude;
+        sin_phi[i] = s.sin_phi, cos_phi[i] = s.cos_phi;
+    }
+};
 
 }  // namespace
 
 Located shift_to_wgs84(const Located &tokyo) {
-    Shifting s = start(tokyo);
-    if (s.turns_serve) {
+    Shifting s = start(tokyo.position.latitude * RADIANS, tokyo.latitude, tokyo.longitude);
+    if (turns_serve(s)) {
         for (int i = 0; i < 6; ++i) {
             double moved = std::fabs(newton_round(s));
             if (!(moved < SMALL_ANGLE))
                 break;
             if (moved < SETTLED || i == 5)
-                return finish(s, tokyo);
+                return finish(s, tokyo.position.longitude * RADIANS, tokyo.longitude);
         }
     }
     return located(to_geodetic({s.x, s.y, s.z}, WGS_84));
 }
 
 void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
+    // Each step is one loop over a whole batch; every batch is full, its
+    // lanes past the last position taken by the first again.
     constexpr std::size_t MOST = 64;
     for (std::size_t from = 0; from < tokyo.size(); from += MOST) {
         std::size_t n = std::min(MOST, tokyo.size() - from);
         const Located *in = tokyo.data() + from;
         Located *out = wgs84.data() + from;
-        Shifting s[MOST];
+        double phi[MOST], sin_phi[MOST], cos_phi[MOST];
+        double lambda[MOST], sin_lambda[MOST], cos_lambda[MOST];
+        for (std::size_t i = 0; i < MOST; ++i) {
+            const Located &l = in[i < n ? i : 0];
+            phi[i] = l.position.latitude * RADIANS;
+            lambda[i] = l.position.longitude * RADIANS;
+            sin_phi[i] = l.latitude.sin, cos_phi[i] = l.latitude.cos;
+            sin_lambda[i] = l.longitude.sin, cos_lambda[i] = l.longitude.cos;
+        }
+        ShiftingLanes<MOST> lanes;
+        for (std::size_t i = 0; i < MOST; ++i)
+            lanes.set(i, start(phi[i], {sin_phi[i], cos_phi[i]}, {sin_lambda[i], cos_lambda[i]}));
         double moved[MOST];
-        for (std::size_t i = 0; i < n; ++i)
-            s[i] = start(in[i]);
-        for (std::size_t i = 0; i < n; ++i)
-            moved[i] = std::fabs(newton_round(s[i]));
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = finish(s[i], in[i]);
-        // What one round did not settle goes the way of a single position.
-        for (std::size_t i = 0; i < n; ++i)
-            if (!s[i].turns_serve || !(moved[i] < SETTLED))
+        for (std::size_t i = 0; i < MOST; ++i) {
+            Shifting s = lanes[i];
+            moved[i] = std::fabs(newton_round(s));
+            lanes.set(i, s);
+        }
+        double longitude[MOST], latitude[MOST], sin_turned[MOST], cos_turned[MOST];
+        for (std::size_t i = 0; i < MOST; ++i) {
+            Located l = finish(lanes[i], lambda[i], {sin_lambda[i], cos_lambda[i]});
+            longitude[i] = l.position.longitude, latitude[i] = l.position.latitude;
+            sin_turned[i] = l.longitude.sin, cos_turned[i] = l.longitude.cos;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            // What one round did not settle goes the way of a single position.
+            if (!turns_serve(lanes[i]) || !(moved[i] < SETTLED)) {
                 out[i] = shift_to_wgs84(in[i]);
+                continue;
+            }
+            out[i] = {.position = {.longitude = longitude[i], .latitude = latitude[i]},
+                      .latitude = {lanes.sin_phi[i], lanes.cos_phi[i]},
+                      .longitude = {sin_turned[i], cos_turned[i]}};
+        }
     }
 }
 

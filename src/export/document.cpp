@@ -2,6 +2,7 @@
 #include "system.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include <cerrno>
 #include <cmath>
@@ -41,8 +42,23 @@ char *put_decimal(char *to, std::uint64_t value) {
     return end;
 }
 
-// "." and the seven decimals: one digit, then three pairs.
+// "." and the seven decimals. On a little-endian machine all eight bytes
+// are formed in one word, its lowest byte first: the number is split into
+// halves of four digits, each half into two pairs, and each pair into two
+// digits, all lanes of a step at once, each quotient by a product and a
+// shift that is exact in the lane's range. The eighth digit, a 0 since
+// the number is below 1e7, becomes the point.
 char *put_seven_decimals(char *to, std::uint32_t fraction7) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t x = fraction7 / 10000 | std::uint64_t{fraction7 % 10000} << 32;
+        std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000'007F'0000'007F;  // /100 below 43699
+        x = hundreds | (x - hundreds * 100) << 16;
+        std::uint64_t tens = (x * 103 >> 10) & 0x000F'000F'000F'000F;  // /10 below 179
+        x = (tens | (x - tens * 10) << 8) | 0x3030'3030'3030'3030;
+        std::memcpy(to, &x, 8);
+        to[0] = '.';
+        return to + 8;
+    }
     to[0] = '.';
     to[1] = static_cast<char>('0' + fraction7 / 1000000);
     std::uint32_t six = fraction7 % 1000000;

@@ -182,7 +182,8 @@ class PointText {
         friend class PointText;
         Line(PointText &owner, char *to) : owner_(owner), start_(to), to_(to) {}
         PointText &owner_;
-        char *start_, *to_;
+        [[maybe_unused]] char *start_;  // for the check of the room
+        char *to_;
     };
     Line line() {
         return Line(*this, buffer_.reserve(PIECE));
