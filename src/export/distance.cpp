@@ -2,6 +2,7 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace navlog::exporter {
@@ -9,6 +10,46 @@ namespace {
 
 constexpr double A = WGS_84.a;
 constexpr double E2 = WGS_84.e2();
+
+// An arc of curvature k is longer than its chord c by the series
+//   s = c (1 + (ck)^2 / 24 + 3 (ck)^4 / 640 + ...),
+// and a geodesic bends only as the ellipsoid does under it. Its curvature
+// is that of the normal section in its direction (Euler's formula, from
+// the meridian's radius M and the prime vertical's N), taken where the
+// segment starts, with the latitude between both ends. The chord (dx, dy,
+// dz) runs from a point of the given angles to one of the latitude whose
+// sine is sin_phi_to. No branches: a loop of it becomes vector arithmetic.
+inline double short_segment(double dx, double dy, double dz, SinCos phi, SinCos lambda,
+                            double sin_phi_to) {
+    auto [sin_phi, cos_phi] = phi;
+    auto [sin_lambda, cos_lambda] = lambda;
+    double c2 = dx * dx + dy * dy + dz * dz;
+    double east = -sin_lambda * dx + cos_lambda * dy;
+    double north = -sin_phi * (cos_lambda * dx + sin_lambda * dy) + cos_phi * dz;
+    double w2 = 1 - E2 * (sin_phi * sin_phi + sin_phi_to * sin_phi_to) / 2;
+    double w = std::sqrt(w2);
+    // Products where quotients would cost more.
+    double over_m = w2 * w * (1 / (A * (1 - E2)));
+    double over_n = w * (1 / A);
+    // A segment of no length takes the prime vertical's curvature. NO_LENGTH
+    // changes nothing in any other: its horizontal square is 1e-18 m^2 at
+    // the least, where 1e-300 is far below an ulp.
+    constexpr double NO_LENGTH = 1e-300;
+    double h2 = north * north + east * east;
+    double k =
+        (north * north * over_m + east * east * over_n + NO_LENGTH * over_n) / (h2 + NO_LENGTH);
+    double x = c2 * k * k;
+    return std::sqrt(c2) * (1 + x * (1.0 / 24 + x * (3.0 / 640)));
+}
+
+// Earth-centred coordinates of a position of the given angles.
+struct Xyz {
+    double x, y, z;
+};
+inline Xyz earth_centred(SinCos phi, SinCos lambda) {
+    double n = A / std::sqrt(1 - E2 * phi.sin * phi.sin);
+    return {n * phi.cos * lambda.cos, n * phi.cos * lambda.sin, n * (1 - E2) * phi.sin};
+}
 
 }  // namespace
 
@@ -20,47 +61,62 @@ double geodesic_distance(Position from, Position to) {
 }
 
 Odometer::Surface Odometer::surface(const Located &l) {
-    auto [sin_phi, cos_phi] = l.latitude;
-    auto [sin_lambda, cos_lambda] = l.longitude;
-    double n = A / std::sqrt(1 - E2 * sin_phi * sin_phi);
-    return {.at = l,
-            .x = n * cos_phi * cos_lambda,
-            .y = n * cos_phi * sin_lambda,
-            .z = n * (1 - E2) * sin_phi};
+    auto [x, y, z] = earth_centred(l.latitude, l.longitude);
+    return {.at = l, .x = x, .y = y, .z = z};
 }
 
-// An arc of curvature k is longer than its chord c by the series
-//   s = c (1 + (ck)^2 / 24 + 3 (ck)^4 / 640 + ...),
-// and a geodesic bends only as the ellipsoid does under it. Its curvature
-// is that of the normal section in its direction (Euler's formula, from
-// the meridian's radius M and the prime vertical's N), taken where the
-// segment starts, with the latitude between both ends.
 double Odometer::segment(const Surface &from, const Surface &to) {
     double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    double c2 = dx * dx + dy * dy + dz * dz;
-    if (!(c2 < CHORD_LIMIT * CHORD_LIMIT))
+    if (!(dx * dx + dy * dy + dz * dz < CHORD_LIMIT * CHORD_LIMIT))
         return geodesic_distance(from.at.position, to.at.position);
-    auto [sin_phi, cos_phi] = from.at.latitude;
-    auto [sin_lambda, cos_lambda] = from.at.longitude;
-    double east = -sin_lambda * dx + cos_lambda * dy;
-    double north = -sin_phi * (cos_lambda * dx + sin_lambda * dy) + cos_phi * dz;
-    double sin_phi_to = to.at.latitude.sin;
-    double w2 = 1 - E2 * (sin_phi * sin_phi + sin_phi_to * sin_phi_to) / 2;
-    double w = std::sqrt(w2);
-    // Products where quotients would cost more.
-    double over_m = w2 * w * (1 / (A * (1 - E2)));
-    double over_n = w * (1 / A);
-    double h2 = north * north + east * east;
-    double k = h2 > 0 ? (north * north * over_m + east * east * over_n) / h2 : over_n;
-    double x = c2 * k * k;
-    return std::sqrt(c2) * (1 + x * (1.0 / 24 + x * (3.0 / 640)));
+    return short_segment(dx, dy, dz, from.at.latitude, from.at.longitude, to.at.latitude.sin);
 }
 
 void Odometer::add(const Located &l) {
-    Surface here = surface(l);
-    if (last_)
-        metres_ += segment(*last_, here);
-    last_ = here;
+    add(std::span<const Located>(&l, 1));
+}
+
+void Odometer::add(std::span<const Located> points) {
+    // Lane 0 is the point before the batch: the last one added, or, before
+    // any, the batch's first again, which makes a segment of no length.
+    // Lanes past the batch's last point repeat it. Segment i runs from lane
+    // i to lane i + 1. The counts of lanes are even, and each step a loop
+    // over all of them.
+    constexpr std::size_t MOST = 64, LANES = MOST + 2;
+    for (std::size_t from = 0; from < points.size(); from += MOST) {
+        std::size_t n = std::min(MOST, points.size() - from);
+        const Located *batch = points.data() + from;
+        auto point = [&](std::size_t lane) -> const Located & {
+            if (lane == 0)
+                return last_ ? *last_ : batch[0];
+            return batch[std::min(lane, n) - 1];
+        };
+        double sin_phi[LANES], cos_phi[LANES], sin_lambda[LANES], cos_lambda[LANES];
+        for (std::size_t i = 0; i < LANES; ++i) {
+            const Located &l = point(i);
+            sin_phi[i] = l.latitude.sin, cos_phi[i] = l.latitude.cos;
+            sin_lambda[i] = l.longitude.sin, cos_lambda[i] = l.longitude.cos;
+        }
+        double x[LANES], y[LANES], z[LANES];
+        for (std::size_t i = 0; i < LANES; ++i) {
+            Xyz p = earth_centred({sin_phi[i], cos_phi[i]}, {sin_lambda[i], cos_lambda[i]});
+            x[i] = p.x, y[i] = p.y, z[i] = p.z;
+        }
+        double metres[MOST], chord2[MOST];
+        for (std::size_t i = 0; i < MOST; ++i) {
+            double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i], dz = z[i + 1] - z[i];
+            chord2[i] = dx * dx + dy * dy + dz * dz;
+            metres[i] = short_segment(dx, dy, dz, {sin_phi[i], cos_phi[i]},
+                                      {sin_lambda[i], cos_lambda[i]}, sin_phi[i + 1]);
+        }
+        // In order, so that the sum is the same however the points came.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!(chord2[i] < CHORD_LIMIT * CHORD_LIMIT))
+                metres[i] = geodesic_distance(point(i).position, point(i + 1).position);
+            metres_ += metres[i];
+        }
+        last_ = batch[n - 1];
+    }
 }
 
 }  // namespace navlog::exporter

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "datum.hpp"
 
@@ -21,6 +22,9 @@ class Odometer {
     static constexpr double CHORD_LIMIT = 10000;  // metres
 
     void add(const Located &l);
+    // The same for many, in batches whose steps each run over all of them;
+    // the sum is the same, bit for bit, however the points came.
+    void add(std::span<const Located> points);
     double metres() const {
         return metres_;
     }
@@ -35,7 +39,7 @@ class Odometer {
     static double segment(const Surface &from, const Surface &to);
 
   private:
-    std::optional<Surface> last_;
+    std::optional<Located> last_;
     double metres_ = 0;
 };
 

@@ -92,8 +92,7 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
         }
         positions({points, n}, located);
         if (options.distance)
-            for (std::size_t i = 0; i < n; ++i)
-                odometer.add(located[i]);
+            odometer.add({located, n});
         for (std::size_t i = 0; i < n; ++i) {
             stats.add(located[i].position);
             writer.point(numbers[i], located[i].position);

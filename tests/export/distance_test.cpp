@@ -6,8 +6,11 @@
 
 #include <GeographicLib/Geodesic.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "distance.hpp"
 
@@ -103,6 +106,35 @@ TEST(Odometer, ShortSegmentsAgreeWithTheGeneralSolution) {
         ASSERT_LT(shortcut_error(latitude, longitude, azimuth, metres), 1e-8)
             << latitude << " " << longitude << " " << azimuth << " " << metres;
     }
+}
+
+// Fed in batches of any size, the odometer adds up the segments between
+// each two points, in order and bit for bit: a drive with short steps, a
+// few long jumps that take the general solution, and a point that does not
+// move, cut into batches of 1, 63, 64 and 65 and into one of all.
+TEST(Odometer, SumsTheSameHoweverThePointsCome) {
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> step(-0.002, 0.002);
+    std::vector<Located> drive;
+    Position p{.longitude = 139.77, .latitude = 35.68};
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 97 == 50)
+            p.latitude += 0.5;  // some 55 km
+        else if (i != 300)
+            p = {.longitude = p.longitude + step(random), .latitude = p.latitude + step(random)};
+        drive.push_back(located(p));
+    }
+    double expected = 0;
+    for (std::size_t i = 1; i < drive.size(); ++i)
+        expected += Odometer::segment(Odometer::surface(drive[i - 1]), Odometer::surface(drive[i]));
+    for (std::size_t batch :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, drive.size()}) {
+        Odometer batched;
+        for (std::size_t at = 0; at < drive.size(); at += batch)
+            batched.add(std::span(drive).subspan(at, std::min(batch, drive.size() - at)));
+        EXPECT_EQ(batched.metres(), expected) << batch;
+    }
+    EXPECT_GT(expected, 10 * 55000.0);
 }
 
 }  // namespace
