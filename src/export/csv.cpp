@@ -21,9 +21,17 @@ class CsvWriter final : public DocumentWriter {
         tail_ = "," + std::to_string(++track_) + "\r\n";
     }
     void point(std::uint32_t number, Position p) override {
-        points_.text(head_);
-        points_.line()
-            .number(number)
+        // The number, the two coordinates, the separators and the tail
+        // take at most REST; a head that leaves room for them joins them in
+        // one line.
+        constexpr std::size_t REST = 10 + 2 * COORDINATE_ROOM + 2 + 16;
+        bool apart = head_.size() > PointText::PIECE - REST;
+        if (apart)
+            points_.text(head_);
+        PointText::Line line = points_.line();
+        if (!apart)
+            line.text(head_);
+        line.number(number)
             .text(",")
             .coordinate(p.latitude)
             .text(",")

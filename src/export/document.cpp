@@ -2,6 +2,7 @@
 #include "system.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include <cerrno>
@@ -24,11 +25,22 @@ constexpr char DIGIT_PAIRS[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
-// A number in decimal, its digits found two at a time from the last.
+// A number in decimal, its digits found two at a time from the last. Its
+// length comes from its highest bit, 1233 / 4096 being just above log10(2),
+// and one comparison with a power of ten.
 char *put_decimal(char *to, std::uint64_t value) {
-    int digits = 1;
-    for (std::uint64_t v = value; v >= 10; v /= 10)
-        ++digits;
+    constexpr auto POWERS = [] {
+        std::array<std::uint64_t, 20> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    // Setting the lowest bit moves no number past a power of ten, and makes
+    // 0 one digit long.
+    std::uint64_t odd = value | 1;
+    auto at_least = static_cast<std::size_t>(std::bit_width(odd) * 1233 >> 12);
+    std::size_t digits = at_least + (odd >= POWERS[at_least]);
     char *end = to + digits;
     char *at = end;
     for (; value >= 100; value /= 100) {

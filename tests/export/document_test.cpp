@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "document.hpp"
 #include "system.hpp"
@@ -77,9 +78,7 @@ TEST(Coordinate, AgreesWithPrintfOnEveryCountAndRandomValues) {
     }
 }
 
-// What a spool releases is what it would have written at once: whether it
-// held all in memory, or in its file across many blocks, and again after a
-// release.
+// All that a scratch stream holds.
 std::string contents(std::FILE *f) {
     std::fflush(f);
     std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
@@ -88,10 +87,34 @@ std::string contents(std::FILE *f) {
     return text;
 }
 
+// A number's digits, at each side of every power of ten that an unsigned
+// 32-bit number reaches.
+TEST(PointText, WritesNumbersAsPrintfDoes) {
+    std::vector<std::uint32_t> numbers{0, 4294967295u};
+    for (std::uint64_t power = 1; power <= 1000000000; power *= 10)
+        for (std::uint64_t n : {power - 1, power, power + 1})
+            numbers.push_back(static_cast<std::uint32_t>(n));
+    std::string expected;
+    std::FILE *f = scratch_file();
+    {
+        PointText text(f);
+        for (std::uint32_t n : numbers) {
+            text.line().number(n).text(" ");
+            expected += std::to_string(n) + " ";
+        }
+        text.flush();
+    }
+    EXPECT_EQ(contents(f), expected);
+    std::fclose(f);
+}
+
 void pair(PointText &text, Position p) {
     text.line().text("[").coordinate(p.longitude).text(",").coordinate(p.latitude).text("]\n");
 }
 
+// What a spool releases is what it would have written at once: whether it
+// held all in memory, or in its file across many blocks, and again after a
+// release.
 TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
     for (int points : {3, 70000}) {
         std::FILE *held_document = scratch_file();
