@@ -42,17 +42,22 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     void commit(const char *end) {
         length_ = static_cast<std::size_t>(end - text_);
         if (length_ >= Capacity) {
-            std::size_t n = piece_length();
-            write_out(n);
+            std::size_t n = first_piece();
+            write_out(text_, n);
+            // What a short first piece leaves may still fill a whole one.
+            while (length_ - n >= Capacity) {
+                write_out(text_ + n, Capacity);
+                n += Capacity;
+            }
             length_ -= n;
             std::memmove(text_, text_ + n, length_);
         }
     }
 
     void flush() {
-        write_out(length_);
+        write_out(text_, length_);
         length_ = 0;
-        on_page_ = false;
+        on_boundary_ = false;
     }
 
     // Whether any text has gone out yet, and the text not yet written,
@@ -68,24 +73,19 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     }
 
   private:
-    static constexpr std::size_t FILE_PAGE = 4096;
-    static_assert(Capacity % FILE_PAGE != 0 || Capacity >= FILE_PAGE + MostReserved,
-                  "what a short first piece leaves must fit");
-
-    // A full piece is Capacity bytes. Where that is a whole number of pages,
-    // the first piece after the start or a flush ends where a page of the
-    // file ends, so that the pieces after it start on a page: a write that
-    // begins within a page costs a regular file about a seventh more. A
+    // A full piece is Capacity bytes, and the first after the start or a
+    // flush ends where the file's length is a whole number of pieces, so
+    // that each later one starts there: a write that begins within a page
+    // costs a regular file about a seventh more, and one that begins on a
+    // larger boundary lets the kernel keep the text in larger blocks. A
     // pipe has no position.
-    std::size_t piece_length() {
+    std::size_t first_piece() {
 #if defined(__unix__)
-        if constexpr (Capacity % FILE_PAGE == 0) {
-            if (!on_page_ && !failed_ && std::fflush(stream_) == 0) {
-                on_page_ = true;
-                off_t at = ::lseek(fileno(stream_), 0, SEEK_CUR);
-                if (at > 0)
-                    return Capacity - static_cast<std::size_t>(at) % FILE_PAGE;
-            }
+        if (!on_boundary_ && !failed_ && std::fflush(stream_) == 0) {
+            on_boundary_ = true;
+            off_t at = ::lseek(fileno(stream_), 0, SEEK_CUR);
+            if (at > 0)
+                return Capacity - static_cast<std::size_t>(at) % Capacity;
         }
 #endif
         return Capacity;
@@ -96,9 +96,8 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     // own buffer into two. Should a write fail, the stream is handed the
     // rest and meets the failure itself, so that it is reported as any
     // other failed write of the run is.
-    void write_out(std::size_t n) {
+    void write_out(const char *from, std::size_t n) {
         wrote_ = wrote_ || n > 0;
-        const char *from = text_;
 #if defined(__unix__)
         if (!failed_ && std::fflush(stream_) == 0) {
             int fd = fileno(stream_);
@@ -122,7 +121,7 @@ template <std::size_t Capacity, std::size_t MostReserved> class OutputBuffer {
     std::FILE *stream_;
     std::size_t length_ = 0;
     bool wrote_ = false;
-    bool on_page_ = false;  // whether the next full piece starts on a page
+    bool on_boundary_ = false;  // whether the next full piece starts on a boundary
 #if defined(__unix__)
     bool failed_ = false;
 #endif

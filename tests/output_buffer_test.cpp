@@ -77,26 +77,29 @@ TEST(OutputBuffer, WritesAfterWhatTheStreamHolds) {
     EXPECT_EQ(got, "head\n0123456789tail\n");
 }
 
-// With pieces of whole pages, the first one after a head ends on a page of
-// the file; the text around that cut, and across the later pieces, stays
-// whole and in order.
-TEST(OutputBuffer, CutsTheFirstPieceAtAPageAndLosesNothing) {
-    std::string expected = "head\n";
-    std::string got = written([&expected](std::FILE *f) {
-        std::fputs("head\n", f);
-        OutputBuffer<8192, 48> out(f);
-        char line[48];
-        for (int n = 1; n <= 2000; ++n) {
-            int length = std::snprintf(line, sizeof line, "[%4d] %.*s\n", n, n % 37,
-                                       "abcdefghijklmnopqrstuvwxyz0123456789");
-            expected.append(line, static_cast<std::size_t>(length));
-            char *to = out.reserve(48);
-            std::memcpy(to, line, static_cast<std::size_t>(length));
-            out.commit(to + length);
-        }
-        out.flush();
-    });
-    EXPECT_EQ(got, expected);
+// The first piece after a head ends where the file holds a whole number of
+// pieces: a few bytes on from the head, or just short of a piece, or
+// after a head longer than one. The text around that cut, and across the
+// later pieces, stays whole and in order.
+TEST(OutputBuffer, CutsTheFirstPieceAtABoundaryAndLosesNothing) {
+    for (std::size_t head : {std::size_t{5}, std::size_t{8190}, std::size_t{8192 + 8000}}) {
+        std::string expected(head, 'h');
+        std::string got = written([&expected](std::FILE *f) {
+            std::fputs(expected.c_str(), f);
+            OutputBuffer<8192, 48> out(f);
+            char line[48];
+            for (int n = 1; n <= 2000; ++n) {
+                int length = std::snprintf(line, sizeof line, "[%4d] %.*s\n", n, n % 37,
+                                           "abcdefghijklmnopqrstuvwxyz0123456789");
+                expected.append(line, static_cast<std::size_t>(length));
+                char *to = out.reserve(48);
+                std::memcpy(to, line, static_cast<std::size_t>(length));
+                out.commit(to + length);
+            }
+            out.flush();
+        });
+        EXPECT_EQ(got, expected) << head;
+    }
 }
 
 // A write that fails is the stream's error, which the run reports at its end.
