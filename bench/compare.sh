@@ -56,6 +56,8 @@ make_track 0 0 "$work/empty.trk"
 for f in full header-only short; do
   "$navlog" /# "$work/$f.trk" >"$work/$f.report"
 done
+# The files just made go to the disk now, not during the first rows.
+sync
 
 echo "cores: $(nproc); $rounds interleaved rounds; CPU time in microseconds, median"
 echo "| work                                         |       A |       B | ratio |   min |   max | target          |"
@@ -71,13 +73,14 @@ for format in gpx kml geojson csv; do
     "$export" -f "$format" "$work/full.trk" -- "$navlog" /# "$work/full.trk"
 done
 
-# GNU time reports the peak of the process it starts itself; the median of
-# 21 runs evens out where the loader puts things.
+# GNU time reports the peak of the process it starts itself. Where the
+# loader puts things adds to it by chance, by up to some 200 KiB from run to
+# run; the least of 21 runs is what the program itself needs.
 peak_rss() {
   for _ in $(seq 21); do
     /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/out" 2>/dev/null
     cat "$work/rss"
-  done | sort -n | sed -n 11p
+  done | sort -n | head -n 1
 }
 for program in navlog navlog-export; do
   if [ "$program" = navlog ]; then cmd=("$navlog" /#); else cmd=("$export"); fi

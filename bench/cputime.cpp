@@ -6,9 +6,11 @@
 //   navlog_cputime ROUNDS OUT -- A... -- B...
 //
 // The parent empties the file before each run, so that neither command is
-// charged for throwing away the other's output.
+// charged for throwing away the other's output, and keeps both on the one
+// processor it started on.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,16 @@ int main(int argc, char *argv[]) {
         usage();
     a.push_back(nullptr);
     b.push_back(nullptr);
+    // Both commands run on the processor the harness starts on: a run that
+    // the scheduler moves, or that shares its processor's caches with
+    // other work, measures the machine more than the program.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    int cpu = sched_getcpu();
+    if (cpu >= 0) {
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     std::vector<long> ta, tb;
     std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
