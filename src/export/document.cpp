@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include <cerrno>
 #include <cmath>
@@ -13,17 +12,6 @@
 namespace navlog::exporter {
 
 namespace {
-
-constexpr char DIGIT_PAIRS[] = "00010203040506070809"
-                               "10111213141516171819"
-                               "20212223242526272829"
-                               "30313233343536373839"
-                               "40414243444546474849"
-                               "50515253545556575859"
-                               "60616263646566676869"
-                               "70717273747576777879"
-                               "80818283848586878889"
-                               "90919293949596979899";
 
 // A number in decimal, its digits found two at a time from the last. Its
 // length comes from its highest bit, 1233 / 4096 being just above log10(2),
@@ -52,32 +40,6 @@ char *put_decimal(char *to, std::uint64_t value) {
     else
         at[-1] = static_cast<char>('0' + value);
     return end;
-}
-
-// "." and the seven decimals. On a little-endian machine all eight bytes
-// are formed in one word, its lowest byte first: the number is split into
-// halves of four digits, each half into two pairs, and each pair into two
-// digits, all lanes of a step at once, each quotient by a product and a
-// shift that is exact in the lane's range. The eighth digit, a 0 since
-// the number is below 1e7, becomes the point.
-char *put_seven_decimals(char *to, std::uint32_t fraction7) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t x = fraction7 / 10000 | std::uint64_t{fraction7 % 10000} << 32;
-        std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000'007F'0000'007F;  // /100 below 43699
-        x = hundreds | (x - hundreds * 100) << 16;
-        std::uint64_t tens = (x * 103 >> 10) & 0x000F'000F'000F'000F;  // /10 below 179
-        x = (tens | (x - tens * 10) << 8) | 0x3030'3030'3030'3030;
-        std::memcpy(to, &x, 8);
-        to[0] = '.';
-        return to + 8;
-    }
-    to[0] = '.';
-    to[1] = static_cast<char>('0' + fraction7 / 1000000);
-    std::uint32_t six = fraction7 % 1000000;
-    std::memcpy(to + 2, DIGIT_PAIRS + 2 * (six / 10000), 2);
-    std::memcpy(to + 4, DIGIT_PAIRS + 2 * (six / 100 % 100), 2);
-    std::memcpy(to + 6, DIGIT_PAIRS + 2 * (six % 100), 2);
-    return to + 8;
 }
 
 // What printf prints, for the rare value that needs its exact expansion.
@@ -109,37 +71,11 @@ char *put_seven_decimals(char *to, std::uint32_t fraction7) {
 
 }  // namespace
 
-char *put_coordinate(char *to, double degrees) {
-    // In ten-millionths of a degree, rounded to the nearest. 1e7 is exact,
-    // so the product is within half an ulp of the true value: far from a
-    // half, it rounds as the true value does. Near a half, or where the
-    // value is no ordinary number, printf's exact decimal expansion decides.
+char *put_coordinate_rarely(char *to, double degrees) {
     double scaled = std::fabs(degrees) * 1e7;
-    // Below 2^32 the whole part is exact, and so is what is left of it.
-    if (!(scaled < 4e9))
-        return scaled < 1e15 ? put_coordinate_wide(to, degrees)
-                             : put_coordinate_by_printf(to, degrees);
-    auto below = static_cast<std::uint32_t>(scaled);
-    double fraction = scaled - below;
-    if (std::fabs(fraction - 0.5) < 1e-6)
-        return put_coordinate_by_printf(to, degrees);
-    std::uint32_t units = below + (fraction > 0.5);
-    if (degrees < 0 && units != 0)
-        *to++ = '-';
-    std::uint32_t whole = units / 10000000;
-    std::uint32_t fraction7 = units % 10000000;
-    // Degrees of a position have one to three digits.
-    if (whole < 10) {
-        *to++ = static_cast<char>('0' + whole);
-    } else if (whole < 100) {
-        std::memcpy(to, DIGIT_PAIRS + 2 * whole, 2);
-        to += 2;
-    } else {
-        *to = static_cast<char>('0' + whole / 100);
-        std::memcpy(to + 1, DIGIT_PAIRS + 2 * (whole % 100), 2);
-        to += 3;
-    }
-    return put_seven_decimals(to, fraction7);
+    if (scaled >= 4e9 && scaled < 1e15)
+        return put_coordinate_wide(to, degrees);
+    return put_coordinate_by_printf(to, degrees);
 }
 
 std::string coordinate(double degrees) {

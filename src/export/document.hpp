@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -130,11 +131,74 @@ class GeometryChooser {
     Position first_{};
 };
 
+// Pairs of decimal digits, "00" to "99".
+inline constexpr char DIGIT_PAIRS[] = "00010203040506070809"
+                                      "10111213141516171819"
+                                      "20212223242526272829"
+                                      "30313233343536373839"
+                                      "40414243444546474849"
+                                      "50515253545556575859"
+                                      "60616263646566676869"
+                                      "70717273747576777879"
+                                      "80818283848586878889"
+                                      "90919293949596979899";
+
+// "." and the seven decimals of a number below 1e7. One product turns it
+// into a fraction of 48 bits whose whole part is the first digit; each
+// pair after it is the whole part of the fraction left, times 100. This
+// is exact for every number below 1e7, checked one by one.
+inline char *put_seven_decimals(char *to, std::uint32_t fraction7) {
+    constexpr int BITS = 48;
+    constexpr std::uint64_t SCALE = ((std::uint64_t{1} << BITS) + 999999) / 1000000;
+    constexpr std::uint64_t FRACTION = (std::uint64_t{1} << BITS) - 1;
+    std::uint64_t y = fraction7 * SCALE;
+    to[0] = '.';
+    to[1] = static_cast<char>('0' + (y >> BITS));
+    for (int pair = 0; pair < 3; ++pair) {
+        y = (y & FRACTION) * 100;
+        std::memcpy(to + 2 + 2 * pair, DIGIT_PAIRS + 2 * (y >> BITS), 2);
+    }
+    return to + 8;
+}
+
+// What put_coordinate leaves to printf's exact expansion, and what no
+// position has: 429 degrees or more, or no number.
+char *put_coordinate_rarely(char *to, double degrees);
+
 // A coordinate as "%.7f" prints it, correctly rounded, but never
 // "-0.0000000"; formed without printf in all but the rarest cases. It
 // takes at most COORDINATE_ROOM bytes, as the degrees of a position do.
 inline constexpr std::size_t COORDINATE_ROOM = 24;
-char *put_coordinate(char *to, double degrees);
+inline char *put_coordinate(char *to, double degrees) {
+    // In ten-millionths of a degree, rounded to the nearest. 1e7 is exact,
+    // so the product is within half an ulp of the true value: far from a
+    // half, it rounds as the true value does. Near a half, or where the
+    // value is no ordinary number, printf's exact decimal expansion decides.
+    double scaled = std::fabs(degrees) * 1e7;
+    // Below 2^32 the whole part is exact, and so is what is left of it.
+    if (!(scaled < 4e9)) [[unlikely]]
+        return put_coordinate_rarely(to, degrees);
+    auto below = static_cast<std::uint32_t>(scaled);
+    double fraction = scaled - below;
+    if (std::fabs(fraction - 0.5) < 1e-6) [[unlikely]]
+        return put_coordinate_rarely(to, degrees);
+    std::uint32_t units = below + (fraction > 0.5);
+    if (degrees < 0 && units != 0)
+        *to++ = '-';
+    std::uint32_t whole = units / 10000000;
+    // Degrees below 429 have one to three digits.
+    if (whole < 10) {
+        *to++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(to, DIGIT_PAIRS + 2 * whole, 2);
+        to += 2;
+    } else {
+        *to = static_cast<char>('0' + whole / 100);
+        std::memcpy(to + 1, DIGIT_PAIRS + 2 * (whole % 100), 2);
+        to += 3;
+    }
+    return put_seven_decimals(to, units % 10000000);
+}
 std::string coordinate(double degrees);
 
 // The lines of a document's points, formed without printf and written

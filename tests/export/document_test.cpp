@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document.hpp"
@@ -57,6 +58,24 @@ TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {
                             std::numeric_limits<double>::quiet_NaN()};
     for (double d : cases)
         EXPECT_EQ(coordinate(d), by_printf(d)) << d;
+}
+
+// The seven decimals' digits come from a fixed-point fraction, which is
+// exact for every number below 1e7: here every 37th, and all of the first
+// and last thousand.
+TEST(Coordinate, FormsSevenDecimalsAsPrintfDoes) {
+    auto check = [](std::uint32_t n) {
+        char got[8], expected[16];
+        put_seven_decimals(got, n);
+        std::snprintf(expected, sizeof expected, ".%07u", n);
+        ASSERT_EQ(std::string_view(got, 8), std::string_view(expected, 8)) << n;
+    };
+    for (std::uint32_t n = 0; n < 10000000; n += 37)
+        check(n);
+    for (std::uint32_t n = 0; n < 1000; ++n) {
+        check(n);
+        check(9999999 - n);
+    }
 }
 
 TEST(Coordinate, AgreesWithPrintfOnEveryCountAndRandomValues) {
