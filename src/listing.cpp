@@ -102,8 +102,8 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
 }
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
-    // The longest listing, 3 MB, goes out in 24 writes.
-    OutputBuffer<1 << 17, POINT_LINE_ROOM> out(stdout);
+    // The longest listing, 3 MB, goes out in 32 writes.
+    OutputBuffer<3 << 15, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;
     PointNumber number;
