@@ -114,8 +114,9 @@ constexpr double FROM_B = BESSEL_1841.a * (1 - 1 / BESSEL_1841.inverse_flattenin
 constexpr double DELTA_A = WGS_84.a - BESSEL_1841.a;
 constexpr double DELTA_F = 1 / WGS_84.inverse_flattening - 1 / BESSEL_1841.inverse_flattening;
 
-// A correction of the latitude below this leaves less than 1e-17 radians
-// to find: each round about squares the error, times a few thousandths.
+// A correction of the latitude below this leaves some 3e-17 radians at
+// most to find, a third of an ulp of most latitudes: each round leaves
+// about e2 / 2 times the square of the correction it made.
 constexpr double SETTLED = 1e-7;  // radians
 
 // One position on its way: the Earth-centred point it moves to (x, y, z),
@@ -148,7 +149,7 @@ inline void turn_by(Shifting &s, double delta) {
 
 // The Tokyo position (its latitude in radians) moved by the translation,
 // and its latitude turned by the Molodensky formula's change: the shift to
-// first order, within 1e-7 radians of the answer (1e-9 over Japan), from
+// first order, within 1e-7 radians of the answer (7e-9 over Japan), from
 // nothing but the position.
 inline Shifting start(double latitude, SinCos phi, SinCos lambda) {
     auto [sin_phi, cos_phi] = phi;

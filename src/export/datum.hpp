@@ -51,6 +51,7 @@ Located located(Position p);
 // alone, bit for bit: each step of the work then runs over all of them, so
 // that the processor works on several points' arithmetic together.
 Located shift_to_wgs84(const Located &tokyo);
+// wgs84 has room for as many as tokyo holds.
 void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84);
 
 // One position on its own.

@@ -32,8 +32,8 @@ inline double short_segment(double dx, double dy, double dz, SinCos phi, SinCos 
     double over_m = w2 * w * (1 / (A * (1 - E2)));
     double over_n = w * (1 / A);
     // A segment of no length takes the prime vertical's curvature. NO_LENGTH
-    // changes nothing in any other: its horizontal square is 1e-18 m^2 at
-    // the least, where 1e-300 is far below an ulp.
+    // changes nothing in any other: coordinates step by some 1e-9 m, so a
+    // horizontal square that is not 0 is far above 1e-300 times 2^53.
     constexpr double NO_LENGTH = 1e-300;
     double h2 = north * north + east * east;
     double k =
