@@ -17,13 +17,13 @@ constexpr double E2 = WGS_84.e2();
 // is that of the normal section in its direction (Euler's formula, from
 // the meridian's radius M and the prime vertical's N), taken where the
 // segment starts, with the latitude between both ends. The chord (dx, dy,
-// dz) runs from a point of the given angles to one of the latitude whose
-// sine is sin_phi_to. No branches: a loop of it becomes vector arithmetic.
-inline double short_segment(double dx, double dy, double dz, SinCos phi, SinCos lambda,
+// dz), whose square is c2, runs from a point of the given angles to one of
+// the latitude whose sine is sin_phi_to. No branches: a loop of it becomes
+// vector arithmetic.
+inline double short_segment(double dx, double dy, double dz, double c2, SinCos phi, SinCos lambda,
                             double sin_phi_to) {
     auto [sin_phi, cos_phi] = phi;
     auto [sin_lambda, cos_lambda] = lambda;
-    double c2 = dx * dx + dy * dy + dz * dz;
     double east = -sin_lambda * dx + cos_lambda * dy;
     double north = -sin_phi * (cos_lambda * dx + sin_lambda * dy) + cos_phi * dz;
     double w2 = 1 - E2 * (sin_phi * sin_phi + sin_phi_to * sin_phi_to) / 2;
@@ -67,9 +67,10 @@ Odometer::Surface Odometer::surface(const Located &l) {
 
 double Odometer::segment(const Surface &from, const Surface &to) {
     double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-    if (!(dx * dx + dy * dy + dz * dz < CHORD_LIMIT * CHORD_LIMIT))
+    double c2 = dx * dx + dy * dy + dz * dz;
+    if (!(c2 < CHORD_LIMIT * CHORD_LIMIT))
         return geodesic_distance(from.at.position, to.at.position);
-    return short_segment(dx, dy, dz, from.at.latitude, from.at.longitude, to.at.latitude.sin);
+    return short_segment(dx, dy, dz, c2, from.at.latitude, from.at.longitude, to.at.latitude.sin);
 }
 
 void Odometer::add(const Located &l) {
@@ -106,7 +107,7 @@ void Odometer::add(std::span<const Located> points) {
         for (std::size_t i = 0; i < MOST; ++i) {
             double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i], dz = z[i + 1] - z[i];
             chord2[i] = dx * dx + dy * dy + dz * dz;
-            metres[i] = short_segment(dx, dy, dz, {sin_phi[i], cos_phi[i]},
+            metres[i] = short_segment(dx, dy, dz, chord2[i], {sin_phi[i], cos_phi[i]},
                                       {sin_lambda[i], cos_lambda[i]}, sin_phi[i + 1]);
         }
         // In order, so that the sum is the same however the points came.
