@@ -143,21 +143,23 @@ inline constexpr char DIGIT_PAIRS[] = "00010203040506070809"
                                       "80818283848586878889"
                                       "90919293949596979899";
 
-// "." and the seven decimals of a number below 1e7. One product turns it
-// into a fraction of 48 bits whose whole part is the first digit; each
-// pair after it is the whole part of the fraction left, times 100. This
-// is exact for every number below 1e7, checked one by one.
+// "." and the seven decimals of a number below 1e7, formed as eight digits
+// at once in the lanes of one word: the two halves of four digits, then
+// four pairs, then the eight digits, each lane divided by a product and a
+// shift that are exact over its range, the first digit (a 0) then turned
+// into the point. Checked against printf for every number below 1e7.
 inline char *put_seven_decimals(char *to, std::uint32_t fraction7) {
-    constexpr int BITS = 48;
-    constexpr std::uint64_t SCALE = ((std::uint64_t{1} << BITS) + 999999) / 1000000;
-    constexpr std::uint64_t FRACTION = (std::uint64_t{1} << BITS) - 1;
-    std::uint64_t y = fraction7 * SCALE;
-    to[0] = '.';
-    to[1] = static_cast<char>('0' + (y >> BITS));
-    for (int pair = 0; pair < 3; ++pair) {
-        y = (y & FRACTION) * 100;
-        std::memcpy(to + 2 + 2 * pair, DIGIT_PAIRS + 2 * (y >> BITS), 2);
-    }
+    // Lanes of 32 bits: the first four digits, then the last four.
+    std::uint64_t x = fraction7 / 10000 | std::uint64_t{fraction7 % 10000} << 32;
+    // Below 10000, v * 10486 >> 20 is v / 100; lanes of 16 bits, a pair in each.
+    std::uint64_t hundreds = (x * 10486 >> 20) & 0x0000007F'0000007F;
+    x = hundreds | (x - hundreds * 100) << 16;
+    // Below 100, v * 103 >> 10 is v / 10; lanes of 8 bits, a digit in each.
+    std::uint64_t tens = (x * 103 >> 10) & 0x000F'000F'000F'000F;
+    x = tens | (x - tens * 10) << 8;
+    x += 0x30'30'30'30'30'30'30'30 - ('0' - '.');
+    for (int i = 0; i < 8; ++i)
+        to[i] = static_cast<char>(x >> 8 * i);
     return to + 8;
 }
 

@@ -60,9 +60,9 @@ TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {
         EXPECT_EQ(coordinate(d), by_printf(d)) << d;
 }
 
-// The seven decimals' digits come from a fixed-point fraction, which is
-// exact for every number below 1e7: here every 37th, and all of the first
-// and last thousand.
+// The seven decimals' digits are divided out in the lanes of one word, and
+// a lane that overflowed into the next would show here: every 37th number
+// below 1e7, and all of the first and last thousand.
 TEST(Coordinate, FormsSevenDecimalsAsPrintfDoes) {
     auto check = [](std::uint32_t n) {
         char got[8], expected[16];
