@@ -249,7 +249,7 @@ Located shift_to_wgs84(const Located &tokyo) {
     return located(to_geodetic({s.x, s.y, s.z}, WGS_84));
 }
 
-void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
+NAVLOG_WIDE_VECTORS void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
     // Each step is one loop over a whole batch; every batch is full, its
     // lanes past the last position taken by the first again.
     constexpr std::size_t MOST = 64;

@@ -9,6 +9,18 @@
 #include <cstdint>
 #include <span>
 
+// A batch's loops are built twice where the system picks the build at
+// run time: for every x86-64 processor, and for those with AVX2, whose
+// vectors hold four numbers, not two. Neither fuses a product into a sum
+// (that needs FMA, which is not asked for), and each step is IEEE
+// arithmetic in the same order, so both give the same bits. It marks a
+// definition only: callers see a function like any other.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define NAVLOG_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define NAVLOG_WIDE_VECTORS
+#endif
+
 namespace navlog::exporter {
 
 // Longitude first, as in a track file's record and in GeoJSON.

@@ -51,6 +51,43 @@ inline Xyz earth_centred(SinCos phi, SinCos lambda) {
     return {n * phi.cos * lambda.cos, n * phi.cos * lambda.sin, n * (1 - E2) * phi.sin};
 }
 
+// Adds the segments to the batch's n points (n at most BATCH), from the
+// point before them, to metres, in order, so that the sum is the same
+// however the points came. Lane 0 is the point before; lanes past the last
+// point repeat it. Segment i runs from lane i to lane i + 1. The counts of
+// lanes are even, and each step a loop over all of them.
+constexpr std::size_t BATCH = 64;
+NAVLOG_WIDE_VECTORS void add_batch(const Located &before, const Located *batch, std::size_t n,
+                                   double &metres) {
+    constexpr std::size_t LANES = BATCH + 2;
+    auto point = [&](std::size_t lane) -> const Located & {
+        return lane == 0 ? before : batch[std::min(lane, n) - 1];
+    };
+    double sin_phi[LANES], cos_phi[LANES], sin_lambda[LANES], cos_lambda[LANES];
+    for (std::size_t i = 0; i < LANES; ++i) {
+        const Located &l = point(i);
+        sin_phi[i] = l.latitude.sin, cos_phi[i] = l.latitude.cos;
+        sin_lambda[i] = l.longitude.sin, cos_lambda[i] = l.longitude.cos;
+    }
+    double x[LANES], y[LANES], z[LANES];
+    for (std::size_t i = 0; i < LANES; ++i) {
+        Xyz p = earth_centred({sin_phi[i], cos_phi[i]}, {sin_lambda[i], cos_lambda[i]});
+        x[i] = p.x, y[i] = p.y, z[i] = p.z;
+    }
+    double segment[BATCH], chord2[BATCH];
+    for (std::size_t i = 0; i < BATCH; ++i) {
+        double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i], dz = z[i + 1] - z[i];
+        chord2[i] = dx * dx + dy * dy + dz * dz;
+        segment[i] = short_segment(dx, dy, dz, chord2[i], {sin_phi[i], cos_phi[i]},
+                                   {sin_lambda[i], cos_lambda[i]}, sin_phi[i + 1]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(chord2[i] < Odometer::CHORD_LIMIT * Odometer::CHORD_LIMIT))
+            segment[i] = geodesic_distance(point(i).position, point(i + 1).position);
+        metres += segment[i];
+    }
+}
+
 }  // namespace
 
 double geodesic_distance(Position from, Position to) {
@@ -78,44 +115,11 @@ void Odometer::add(const Located &l) {
 }
 
 void Odometer::add(std::span<const Located> points) {
-    // Lane 0 is the point before the batch: the last one added, or, before
-    // any, the batch's first again, which makes a segment of no length.
-    // Lanes past the batch's last point repeat it. Segment i runs from lane
-    // i to lane i + 1. The counts of lanes are even, and each step a loop
-    // over all of them.
-    constexpr std::size_t MOST = 64, LANES = MOST + 2;
-    for (std::size_t from = 0; from < points.size(); from += MOST) {
-        std::size_t n = std::min(MOST, points.size() - from);
+    for (std::size_t from = 0; from < points.size(); from += BATCH) {
+        std::size_t n = std::min(BATCH, points.size() - from);
         const Located *batch = points.data() + from;
-        auto point = [&](std::size_t lane) -> const Located & {
-            if (lane == 0)
-                return last_ ? *last_ : batch[0];
-            return batch[std::min(lane, n) - 1];
-        };
-        double sin_phi[LANES], cos_phi[LANES], sin_lambda[LANES], cos_lambda[LANES];
-        for (std::size_t i = 0; i < LANES; ++i) {
-            const Located &l = point(i);
-            sin_phi[i] = l.latitude.sin, cos_phi[i] = l.latitude.cos;
-            sin_lambda[i] = l.longitude.sin, cos_lambda[i] = l.longitude.cos;
-        }
-        double x[LANES], y[LANES], z[LANES];
-        for (std::size_t i = 0; i < LANES; ++i) {
-            Xyz p = earth_centred({sin_phi[i], cos_phi[i]}, {sin_lambda[i], cos_lambda[i]});
-            x[i] = p.x, y[i] = p.y, z[i] = p.z;
-        }
-        double metres[MOST], chord2[MOST];
-        for (std::size_t i = 0; i < MOST; ++i) {
-            double dx = x[i + 1] - x[i], dy = y[i + 1] - y[i], dz = z[i + 1] - z[i];
-            chord2[i] = dx * dx + dy * dy + dz * dz;
-            metres[i] = short_segment(dx, dy, dz, chord2[i], {sin_phi[i], cos_phi[i]},
-                                      {sin_lambda[i], cos_lambda[i]}, sin_phi[i + 1]);
-        }
-        // In order, so that the sum is the same however the points came.
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!(chord2[i] < CHORD_LIMIT * CHORD_LIMIT))
-                metres[i] = geodesic_distance(point(i).position, point(i + 1).position);
-            metres_ += metres[i];
-        }
+        // Before any point, the batch's first again: a segment of no length.
+        add_batch(last_ ? *last_ : batch[0], batch, n, metres_);
         last_ = batch[n - 1];
     }
 }

@@ -96,7 +96,8 @@ TEST(SinCosCounts, IsWithinAFewUlps) {
 // Many positions at once give what each gives alone, bit for bit, with the
 // sines and cosines of where they are: drives with steps of a few metres
 // and of hundreds of kilometres, on the mainland and near the pole, where
-// some points take the general form.
+// some points take the general form. Where the processor has AVX2, the
+// batch runs the wider build, and the single position never does.
 TEST(ShiftToWgs84, GivesForManyWhatEachGivesAlone) {
     std::mt19937 random(15484);
     for (std::int32_t step : {40, 400, 4000, 400000}) {

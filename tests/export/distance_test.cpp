@@ -111,7 +111,8 @@ TEST(Odometer, ShortSegmentsAgreeWithTheGeneralSolution) {
 // Fed in batches of any size, the odometer adds up the segments between
 // each two points, in order and bit for bit: a drive with short steps, a
 // few long jumps that take the general solution, and a point that does not
-// move, cut into batches of 1, 63, 64 and 65 and into one of all.
+// move, cut into batches of 1, 63, 64 and 65 and into one of all. Where
+// the processor has AVX2, the batches run the wider build; segment() never.
 TEST(Odometer, SumsTheSameHoweverThePointsCome) {
     std::mt19937_64 random(15);
     std::uniform_real_distribution<double> step(-0.002, 0.002);
