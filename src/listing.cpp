@@ -60,10 +60,14 @@ constexpr auto SECOND_TEXT = [] {
 
 // The four fields of "%3ld,%3ld,%3ld.%1ld": 13 bytes, and 3 blanks after.
 char *coordinate_text(char *to, std::uint32_t count) {
-    std::uint32_t within_degree = count % UNITS_PER_DEGREE;
-    std::memcpy(to, DEGREE_TEXT[count / UNITS_PER_DEGREE].data(), 4);
-    std::memcpy(to + 4, MINUTE_TEXT[within_degree / UNITS_PER_MINUTE].data(), 4);
-    std::memcpy(to + 8, SECOND_TEXT[within_degree % UNITS_PER_MINUTE].data(), 8);
+    // The degrees and the minutes since 0 both come from the count itself,
+    // and each field from one of them: two short chains, not one long one.
+    std::uint32_t degrees = count / UNITS_PER_DEGREE;
+    std::uint32_t minutes = count / UNITS_PER_MINUTE;
+    constexpr std::uint32_t MINUTES_PER_DEGREE = UNITS_PER_DEGREE / UNITS_PER_MINUTE;
+    std::memcpy(to, DEGREE_TEXT[degrees].data(), 4);
+    std::memcpy(to + 4, MINUTE_TEXT[minutes - degrees * MINUTES_PER_DEGREE].data(), 4);
+    std::memcpy(to + 8, SECOND_TEXT[count - minutes * UNITS_PER_MINUTE].data(), 8);
     return to + 13;
 }
 
@@ -71,7 +75,7 @@ constexpr TrackPoint BEYOND_THE_END{.longitude = LARGEST_COUNT, .latitude = LARG
 
 }  // namespace
 
-void PointNumber::advance() {
+void PointNumber::carry() {
     // The last digit goes up, and a 9 turns to 0 and carries, as far as a
     // blank, which becomes 1.
     for (int shift = 32;; shift -= 8) {
@@ -102,15 +106,18 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
 }
 
 void list_points(std::FILE *stream, const TrackHeader &header) {
-    // The longest listing, 3 MB, goes out in 32 writes.
-    OutputBuffer<3 << 15, POINT_LINE_ROOM> out(stdout);
+    // The longest listing, 3 MB, goes out in 24 writes. A write of a power
+    // of two that starts on a multiple of it lets the kernel keep the text
+    // in blocks of that size, and 128 KiB is the largest that keeps the
+    // run's memory within a quarter of a megabyte of a listing without
+    // points.
+    OutputBuffer<1 << 17, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;
     PointNumber number;
-    // A local count: the text written may alias the header, so the loop
-    // would read it again after every line.
-    const std::uint32_t count = header.point_count;
-    for (std::uint32_t n = 1; n < count + 1; ++n, number.advance()) {
+    // Counted down from a copy: the text written may alias the header, so
+    // the loop would read the count again after every line.
+    for (std::uint32_t left = header.point_count; left > 0; --left, number.advance()) {
         // Once a read has met the end of the file, every byte after it
         // reads as 0xFF: the stream need not be asked again.
         TrackPoint point = ended ? BEYOND_THE_END : read_point(stream, ended);

@@ -29,7 +29,14 @@ inline constexpr std::size_t POINT_LINE_ROOM = 48;
 // time and read as a whole would wait on those bytes at every line.
 class PointNumber {
   public:
-    void advance();
+    // Nine times in ten only the last digit moves, and it is never blank.
+    void advance() {
+        constexpr int LAST = 32;  // the last digit's place in the word
+        if ((text_ >> LAST & 0xFF) != '9')
+            text_ += std::uint64_t{1} << LAST;
+        else
+            carry();
+    }
     // Writes 8 bytes, of which the number is the first 4 or 5.
     char *put(char *to) const {
         // Four digits or fewer leave the first character blank.
@@ -45,6 +52,7 @@ class PointNumber {
     }
 
   private:
+    void carry();
     std::uint64_t text_ = 0x31'20'20'20'20;  // "    1"
 };
 
