@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include <cerrno>
 #include <cmath>
@@ -97,6 +98,25 @@ PointText::Line &PointText::Line::number(std::uint32_t value) {
     return *this;
 }
 
+namespace {
+
+// A held coordinate's bits, lowest byte first, each number through a
+// register of its own: copied as a pair, the two went through memory, and
+// a load there waited on stores of another size.
+void put_bits(char *to, double value) {
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < sizeof bits; ++i)
+        to[i] = static_cast<char>(bits >> 8 * i);
+}
+double bits_at(const char *from) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < sizeof bits; ++i)
+        bits |= std::uint64_t{static_cast<unsigned char>(from[i])} << 8 * i;
+    return std::bit_cast<double>(bits);
+}
+
+}  // namespace
+
 Spool::Spool(std::FILE *document, PointFormat format, std::FILE *file)
     : format_(format), file_(file), out_(document) {
     if (file_ != nullptr)
@@ -136,8 +156,8 @@ void Spool::point(Position p) {
     }
     char *to = held_->reserve(POINT_RECORD);
     *to = POINT;
-    std::memcpy(to + 1, &p.longitude, sizeof(double));
-    std::memcpy(to + 1 + sizeof(double), &p.latitude, sizeof(double));
+    put_bits(to + 1, p.longitude);
+    put_bits(to + 1 + sizeof(double), p.latitude);
     held_->commit(to + POINT_RECORD);
 }
 
@@ -149,10 +169,8 @@ std::size_t Spool::replay(std::string_view records) {
         if (*record == POINT) {
             if (left < POINT_RECORD)
                 break;
-            Position p;
-            std::memcpy(&p.longitude, record + 1, sizeof(double));
-            std::memcpy(&p.latitude, record + 1 + sizeof(double), sizeof(double));
-            format_(out_, p);
+            format_(out_, {.longitude = bits_at(record + 1),
+                           .latitude = bits_at(record + 1 + sizeof(double))});
             at += POINT_RECORD;
             continue;
         }

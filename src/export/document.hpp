@@ -304,8 +304,8 @@ class Spool {
     }
 
   private:
-    // Held, a text is a tag, its length and its bytes, and a point a tag
-    // and its two coordinates, all as this machine lays them out.
+    // Held, a text is a tag, its length (as this machine lays it out) and
+    // its bytes, and a point a tag and its two coordinates' bits.
     static constexpr char TEXT = 'T', POINT = 'P';
     static constexpr std::size_t TEXT_PIECE = 4096;
     static constexpr std::size_t TEXT_HEAD = 1 + sizeof(std::uint32_t);
