@@ -18,7 +18,9 @@ namespace {
 // length comes from its highest bit, 1233 / 4096 being just above log10(2),
 // and one comparison with a power of ten.
 char *put_decimal(char *to, std::uint64_t value) {
-    constexpr auto POWERS = [] {
+    // Static: a table local to the call was built on the stack at every
+    // call, and read back before its stores were done.
+    static constexpr auto POWERS = [] {
         std::array<std::uint64_t, 20> p{};
         p[0] = 1;
         for (std::size_t i = 1; i < p.size(); ++i)
