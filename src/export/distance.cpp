@@ -81,11 +81,15 @@ NAVLOG_WIDE_VECTORS void add_batch(const Located &before, const Located *batch, 
         segment[i] = short_segment(dx, dy, dz, chord2[i], {sin_phi[i], cos_phi[i]},
                                    {sin_lambda[i], cos_lambda[i]}, sin_phi[i + 1]);
     }
+    // Summed in a local, which stays in a register: metres could be
+    // changed by the call, so each sum would go through memory.
+    double sum = metres;
     for (std::size_t i = 0; i < n; ++i) {
         if (!(chord2[i] < Odometer::CHORD_LIMIT * Odometer::CHORD_LIMIT))
             segment[i] = geodesic_distance(point(i).position, point(i + 1).position);
-        metres += segment[i];
+        sum += segment[i];
     }
+    metres = sum;
 }
 
 }  // namespace
