@@ -20,7 +20,7 @@ class CsvWriter final : public DocumentWriter {
         head_ = csv_field(t.source) + ",";
         tail_ = "," + std::to_string(++track_) + "\r\n";
     }
-    void point(std::uint32_t number, Position p) override {
+    void point(std::uint32_t number, const Position &p) override {
         // The number, the two coordinates, the separators and the tail
         // take at most REST; a head that leaves room for them joins them in
         // one line.

@@ -151,7 +151,7 @@ void Spool::text(std::string_view s) {
     }
 }
 
-void Spool::point(Position p) {
+void Spool::point(const Position &p) {
     if (!held()) {
         format_(out_, p);
         return;

@@ -53,8 +53,10 @@ class DocumentWriter {
   public:
     virtual ~DocumentWriter() = default;
     virtual void begin_track(const TrackInfo &track) = 0;
-    // number: the record's place in its file, from 1.
-    virtual void point(std::uint32_t number, Position wgs84) = 0;
+    // number: the record's place in its file, from 1. The position comes
+    // by reference: a writer that kept one passed in registers stored it
+    // to memory first, at every point, and its copy waited on the stores.
+    virtual void point(std::uint32_t number, const Position &wgs84) = 0;
     virtual void end_track(const TrackStats &stats) = 0;
     // Closes the document; nothing is written after it.
     virtual void end() = 0;
@@ -116,7 +118,7 @@ class GeometryChooser {
   protected:
     // Returns true for the point that opens a line, after which the caller
     // writes the waiting first point and then this one.
-    bool hold(Position p) {
+    bool hold(const Position &p) {
         ++points_;
         if (points_ == 1) {
             first_ = p;
@@ -294,7 +296,7 @@ class Spool {
         return file_ != nullptr;
     }
     void text(std::string_view s);
-    void point(Position p);
+    void point(const Position &p);
     // Writes what is held to the document, and empties the spool.
     void release();
     // Why something held could not be written or read back whole, so that

@@ -33,7 +33,7 @@ class GpxWriter final : public DocumentWriter {
                 std::to_string(++tracks_) + "</number>\n    <trkseg>\n";
         spool_.text(head);
     }
-    void point(std::uint32_t, Position p) override {
+    void point(std::uint32_t, const Position &p) override {
         spool_.point(p);
     }
     void end_track(const TrackStats &stats) override {

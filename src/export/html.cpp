@@ -174,7 +174,7 @@ class HtmlWriter final : public DocumentWriter {
                      script_json(t.source).c_str());
         first_ = true;
     }
-    void point(std::uint32_t, Position p) override {
+    void point(std::uint32_t, const Position &p) override {
         PointText::Line line = points_.line();
         if (!first_)
             line.text(",");

@@ -31,7 +31,7 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         if (!spool_.held())
             placemark_head(nullptr);
     }
-    void point(std::uint32_t, Position p) override {
+    void point(std::uint32_t, const Position &p) override {
         if (hold(p)) {
             spool_.text("      <LineString>\n        <tessellate>1</tessellate>\n"
                         "        <coordinates>\n");
