@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
