@@ -210,11 +210,17 @@ void Spool::release() {
     if (std::fflush(file_) != 0 || std::ferror(file_))
         lose();
     std::rewind(file_);
-    // Records in blocks; one cut by a block's end waits for the next.
-    char block[1 << 15];
+    // Records in blocks; one cut by a block's end waits for the next, after
+    // which the next block is read. Each read asks for a whole block, which
+    // the C library reads straight from the file in one: asked for less, it
+    // reads some through its own buffer, in a second read.
+    constexpr std::size_t BLOCK = 1 << 15;
+    char block[TEXT_HEAD + TEXT_PIECE + BLOCK];
     std::size_t have = 0;
     for (bool more = true; more;) {
-        std::size_t got = std::fread(block + have, 1, sizeof block - have, file_);
+        // What waits is less than a whole record.
+        assert(have < TEXT_HEAD + TEXT_PIECE);
+        std::size_t got = std::fread(block + have, 1, BLOCK, file_);
         more = got > 0;
         have += got;
         std::size_t used = replay(std::string_view(block, have));

@@ -126,6 +126,11 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
         warn(stderr, "%s: %s", clean_utf8(name).c_str(), std::strerror(errno));
         return false;
     }
+    // The reader takes the points in blocks of its own. Through the
+    // stream's buffer, which the header leaves part full, each block would
+    // take two reads.
+    if (!from_stdin)
+        std::setvbuf(in, nullptr, _IONBF, 0);
     bool ok = export_track(in, name, options, writer, stderr);
     if (!from_stdin)
         std::fclose(in);

@@ -64,7 +64,8 @@ class TrackReader {
     std::uint32_t records_read_ = 0;
     int error_ = 0;
     // The records read ahead, and the next of them to hand out: 32 KiB at a
-    // time, which the C library reads straight into the block.
+    // time, which the C library reads straight into the block when the
+    // stream has no buffer of its own.
     static constexpr std::size_t RECORDS_PER_BLOCK = 4096;
     std::uint8_t block_[RECORDS_PER_BLOCK][POINT_RECORD_SIZE];
     std::size_t held_ = 0;
