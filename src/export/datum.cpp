@@ -249,7 +249,11 @@ Located shift_to_wgs84(const Located &tokyo) {
     return located(to_geodetic({s.x, s.y, s.z}, WGS_84));
 }
 
-NAVLOG_WIDE_VECTORS void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
+namespace {
+
+// Built once for each processor, below.
+[[gnu::always_inline]] inline void shift_batches(std::span<const Located> tokyo,
+                                                 std::span<Located> wgs84) {
     // Each step is one loop over a whole batch; every batch is full, its
     // lanes past the last position taken by the first again.
     constexpr std::size_t MOST = 64;
@@ -292,6 +296,23 @@ NAVLOG_WIDE_VECTORS void shift_to_wgs84(std::span<const Located> tokyo, std::spa
                       .longitude = {sin_turned[i], cos_turned[i]}};
         }
     }
+}
+
+#if NAVLOG_WIDE_VECTORS
+[[gnu::target("avx2")]] void shift_batches_wide(std::span<const Located> tokyo,
+                                                std::span<Located> wgs84) {
+    shift_batches(tokyo, wgs84);
+}
+#endif
+
+}  // namespace
+
+void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
+#if NAVLOG_WIDE_VECTORS
+    if (wide_vectors())
+        return shift_batches_wide(tokyo, wgs84);
+#endif
+    shift_batches(tokyo, wgs84);
 }
 
 Position tokyo_to_wgs84(Position tokyo) {

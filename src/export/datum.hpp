@@ -9,19 +9,37 @@
 #include <cstdint>
 #include <span>
 
-// A batch's loops are built twice where the system picks the build at
+// A batch's loops are built twice where the processor is known only at
 // run time: for every x86-64 processor, and for those with AVX2, whose
 // vectors hold four numbers, not two. Neither fuses a product into a sum
 // (that needs FMA, which is not asked for), and each step is IEEE
-// arithmetic in the same order, so both give the same bits. It marks a
-// definition only: callers see a function like any other.
+// arithmetic in the same order, so both give the same bits. With GCC the
+// choice reads what the dynamic loader found out about the processor when
+// the program started. GCC's target_clones ask the processor again
+// (CPUID), which a virtual machine answers slowly: tens of microseconds a
+// run. glibc's header for it is C's, which clang does not take as C++:
+// clang's builds, for tests, ask the processor.
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define NAVLOG_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define NAVLOG_WIDE_VECTORS 1
+#if !defined(__clang__)
+#include <sys/platform/x86.h>
+#endif
 #else
-#define NAVLOG_WIDE_VECTORS
+#define NAVLOG_WIDE_VECTORS 0
 #endif
 
 namespace navlog::exporter {
+
+#if NAVLOG_WIDE_VECTORS
+// Whether the processor and the system run AVX2.
+inline bool wide_vectors() {
+#if defined(__clang__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return CPU_FEATURE_ACTIVE(AVX2);
+#endif
+}
+#endif
 
 // Longitude first, as in a track file's record and in GeoJSON.
 struct Position {

@@ -57,8 +57,8 @@ inline Xyz earth_centred(SinCos phi, SinCos lambda) {
 // point repeat it. Segment i runs from lane i to lane i + 1. The counts of
 // lanes are even, and each step a loop over all of them.
 constexpr std::size_t BATCH = 64;
-NAVLOG_WIDE_VECTORS void add_batch(const Located &before, const Located *batch, std::size_t n,
-                                   double &metres) {
+[[gnu::always_inline]] inline void sum_batch(const Located &before, const Located *batch,
+                                             std::size_t n, double &metres) {
     constexpr std::size_t LANES = BATCH + 2;
     auto point = [&](std::size_t lane) -> const Located & {
         return lane == 0 ? before : batch[std::min(lane, n) - 1];
@@ -90,6 +90,22 @@ NAVLOG_WIDE_VECTORS void add_batch(const Located &before, const Located *batch, 
         sum += segment[i];
     }
     metres = sum;
+}
+
+#if NAVLOG_WIDE_VECTORS
+[[gnu::target("avx2")]] void sum_batch_wide(const Located &before, const Located *batch,
+                                            std::size_t n, double &metres) {
+    sum_batch(before, batch, n, metres);
+}
+#endif
+
+// The batch's sum, by the build for this processor.
+void add_batch(const Located &before, const Located *batch, std::size_t n, double &metres) {
+#if NAVLOG_WIDE_VECTORS
+    if (wide_vectors())
+        return sum_batch_wide(before, batch, n, metres);
+#endif
+    sum_batch(before, batch, n, metres);
 }
 
 }  // namespace
