@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace navlog::exporter {
 
@@ -101,19 +102,24 @@ PointText::Line &PointText::Line::number(std::uint32_t value) {
 
 namespace {
 
-// A held coordinate's bits, lowest byte first, each number through a
-// register of its own: copied as a pair, the two went through memory, and
-// a load there waited on stores of another size.
+// A held number, lowest byte first, each through a register of its own:
+// copied as a pair, two coordinates went through memory, and a load there
+// waited on stores of another size.
+template <class Unsigned> void put_low_first(char *to, Unsigned value) {
+    for (std::size_t i = 0; i < sizeof value; ++i)
+        to[i] = static_cast<char>(value >> 8 * i);
+}
+template <class Unsigned> Unsigned low_first_at(const char *from) {
+    Unsigned value = 0;
+    for (std::size_t i = 0; i < sizeof value; ++i)
+        value |= static_cast<Unsigned>(Unsigned{static_cast<unsigned char>(from[i])} << 8 * i);
+    return value;
+}
 void put_bits(char *to, double value) {
-    auto bits = std::bit_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < sizeof bits; ++i)
-        to[i] = static_cast<char>(bits >> 8 * i);
+    put_low_first(to, std::bit_cast<std::uint64_t>(value));
 }
 double bits_at(const char *from) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < sizeof bits; ++i)
-        bits |= std::uint64_t{static_cast<unsigned char>(from[i])} << 8 * i;
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(low_first_at<std::uint64_t>(from));
 }
 
 }  // namespace
@@ -150,16 +156,39 @@ void Spool::text(std::string_view s) {
     }
 }
 
+bool Spool::units_of(const Position &p, Units &units) {
+    constexpr std::uint32_t MOST = std::numeric_limits<std::int32_t>::max();
+    std::uint32_t longitude, latitude;
+    if (!coordinate_units(p.longitude, longitude) || !coordinate_units(p.latitude, latitude) ||
+        longitude > MOST || latitude > MOST)
+        return false;
+    // A unit of 0 has no sign: put_coordinate never writes "-0.0000000".
+    auto with_sign = [](std::uint32_t u, double degrees) {
+        auto value = static_cast<std::int32_t>(u);
+        return degrees < 0 ? -value : value;
+    };
+    units = {with_sign(longitude, p.longitude), with_sign(latitude, p.latitude)};
+    return true;
+}
+
 void Spool::point(const Position &p) {
     if (!held()) {
-        format_(out_, p);
+        format_.degrees(out_, p.longitude, p.latitude);
         return;
     }
     char *to = held_->reserve(POINT_RECORD);
-    *to = POINT;
-    put_bits(to + 1, p.longitude);
-    put_bits(to + 1 + sizeof(double), p.latitude);
-    held_->commit(to + POINT_RECORD);
+    Units units;
+    if (!units_of(p, units)) {
+        *to = POINT;
+        put_bits(to + 1, p.longitude);
+        put_bits(to + 1 + sizeof(double), p.latitude);
+        held_->commit(to + POINT_RECORD);
+        return;
+    }
+    *to = UNITS;
+    put_low_first(to + 1, static_cast<std::uint32_t>(units.longitude));
+    put_low_first(to + 5, static_cast<std::uint32_t>(units.latitude));
+    held_->commit(to + UNITS_RECORD);
 }
 
 std::size_t Spool::replay(std::string_view records) {
@@ -167,11 +196,19 @@ std::size_t Spool::replay(std::string_view records) {
     while (at < records.size()) {
         const char *record = records.data() + at;
         std::size_t left = records.size() - at;
+        if (*record == UNITS) {
+            if (left < UNITS_RECORD)
+                break;
+            format_.units(out_,
+                          {static_cast<std::int32_t>(low_first_at<std::uint32_t>(record + 1))},
+                          {static_cast<std::int32_t>(low_first_at<std::uint32_t>(record + 5))});
+            at += UNITS_RECORD;
+            continue;
+        }
         if (*record == POINT) {
             if (left < POINT_RECORD)
                 break;
-            format_(out_, {.longitude = bits_at(record + 1),
-                           .latitude = bits_at(record + 1 + sizeof(double))});
+            format_.degrees(out_, bits_at(record + 1), bits_at(record + 1 + sizeof(double)));
             at += POINT_RECORD;
             continue;
         }

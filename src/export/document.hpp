@@ -169,26 +169,9 @@ inline char *put_seven_decimals(char *to, std::uint32_t fraction7) {
 // position has: 429 degrees or more, or no number.
 char *put_coordinate_rarely(char *to, double degrees);
 
-// A coordinate as "%.7f" prints it, correctly rounded, but never
-// "-0.0000000"; formed without printf in all but the rarest cases. It
-// takes at most COORDINATE_ROOM bytes, as the degrees of a position do.
-inline constexpr std::size_t COORDINATE_ROOM = 24;
-inline char *put_coordinate(char *to, double degrees) {
-    // In ten-millionths of a degree, rounded to the nearest. 1e7 is exact,
-    // so the product is within half an ulp of the true value: far from a
-    // half, it rounds as the true value does. Near a half, or where the
-    // value is no ordinary number, printf's exact decimal expansion decides.
-    double scaled = std::fabs(degrees) * 1e7;
-    // Below 2^32 the whole part is exact, and so is what is left of it.
-    if (!(scaled < 4e9)) [[unlikely]]
-        return put_coordinate_rarely(to, degrees);
-    auto below = static_cast<std::uint32_t>(scaled);
-    double fraction = scaled - below;
-    if (std::fabs(fraction - 0.5) < 1e-6) [[unlikely]]
-        return put_coordinate_rarely(to, degrees);
-    std::uint32_t units = below + (fraction > 0.5);
-    if (degrees < 0 && units != 0)
-        *to++ = '-';
+// The digits of a coordinate of so many ten-millionths of a degree, below
+// 429 degrees: "%.7f" of their degrees, without the sign.
+inline char *put_coordinate_digits(char *to, std::uint32_t units) {
     std::uint32_t whole = units / 10000000;
     // Degrees below 429 have one to three digits.
     if (whole < 10) {
@@ -202,6 +185,50 @@ inline char *put_coordinate(char *to, double degrees) {
         to += 3;
     }
     return put_seven_decimals(to, units % 10000000);
+}
+
+// A coordinate in ten-millionths of a degree, rounded to the nearest as
+// "%.7f" rounds it; false where only printf's exact expansion can tell,
+// and for 429 degrees or more, or no number. The sign is the degrees'.
+inline bool coordinate_units(double degrees, std::uint32_t &units) {
+    // 1e7 is exact, so the product is within half an ulp of the true
+    // value: far from a half, it rounds as the true value does.
+    double scaled = std::fabs(degrees) * 1e7;
+    // Below 2^32 the whole part is exact, and so is what is left of it.
+    if (!(scaled < 4e9)) [[unlikely]]
+        return false;
+    auto below = static_cast<std::uint32_t>(scaled);
+    double fraction = scaled - below;
+    if (std::fabs(fraction - 0.5) < 1e-6) [[unlikely]]
+        return false;
+    units = below + (fraction > 0.5);
+    return true;
+}
+
+// A coordinate as "%.7f" prints it, correctly rounded, but never
+// "-0.0000000"; formed without printf in all but the rarest cases. It
+// takes at most COORDINATE_ROOM bytes, as the degrees of a position do.
+inline constexpr std::size_t COORDINATE_ROOM = 24;
+inline char *put_coordinate(char *to, double degrees) {
+    std::uint32_t units;
+    if (!coordinate_units(degrees, units)) [[unlikely]]
+        return put_coordinate_rarely(to, degrees);
+    if (degrees < 0 && units != 0)
+        *to++ = '-';
+    return put_coordinate_digits(to, units);
+}
+
+// A coordinate in the units that put_coordinate forms it from, with its
+// sign, as a spool holds it: ten-millionths of a degree, below 2^31.
+struct CoordinateUnits {
+    std::int32_t units;
+};
+inline char *put_coordinate(char *to, CoordinateUnits c) {
+    if (c.units < 0)
+        *to++ = '-';
+    // The magnitude, modulo 2^32.
+    auto magnitude = static_cast<std::uint32_t>(c.units);
+    return put_coordinate_digits(to, c.units < 0 ? 0 - magnitude : magnitude);
 }
 std::string coordinate(double degrees);
 
@@ -244,6 +271,10 @@ class PointText {
             to_ = put_coordinate(to_, degrees);
             return *this;
         }
+        Line &coordinate(CoordinateUnits c) {
+            to_ = put_coordinate(to_, c);
+            return *this;
+        }
         Line &number(std::uint32_t value);
 
       private:
@@ -284,8 +315,14 @@ class PointText {
 // goes straight to the document, and held() says so.
 class Spool {
   public:
-    // How the document shows a point.
-    using PointFormat = void (*)(PointText &text, Position p);
+    // How the document shows a point, from its coordinates in degrees or
+    // in the units that a spool holds; one template serves for both:
+    //   template <class C> void tuple(PointText &text, C longitude, C latitude);
+    //   Spool spool(out, {tuple<double>, tuple<CoordinateUnits>});
+    struct PointFormat {
+        void (*degrees)(PointText &text, double longitude, double latitude);
+        void (*units)(PointText &text, CoordinateUnits longitude, CoordinateUnits latitude);
+    };
     // file: where to hold; by default a new temporary file.
     Spool(std::FILE *document, PointFormat format, std::FILE *file = scratch_file());
     Spool(const Spool &) = delete;
@@ -307,13 +344,24 @@ class Spool {
 
   private:
     // Held, a text is a tag, its length (as this machine lays it out) and
-    // its bytes, and a point a tag and its two coordinates' bits.
-    static constexpr char TEXT = 'T', POINT = 'P';
+    // its bytes. A point is a tag and what its coordinates are formed from,
+    // longitude first, lowest byte first: in all but the rarest cases their
+    // units, ten-millionths of a degree with a sign, in 9 bytes; else their
+    // bits, in 17. Every byte held costs the kernel a write and a read, and
+    // the units are not found again when the point is written out.
+    static constexpr char TEXT = 'T', POINT = 'P', UNITS = 'U';
     static constexpr std::size_t TEXT_PIECE = 4096;
     static constexpr std::size_t TEXT_HEAD = 1 + sizeof(std::uint32_t);
     static constexpr std::size_t POINT_RECORD = 1 + 2 * sizeof(double);
+    static constexpr std::size_t UNITS_RECORD = 1 + 2 * sizeof(std::int32_t);
     using HeldBuffer = OutputBuffer<1 << 15, TEXT_HEAD + TEXT_PIECE>;
     static_assert(POINT_RECORD <= TEXT_HEAD + TEXT_PIECE);
+
+    // A point's coordinates in units.
+    struct Units {
+        std::int32_t longitude, latitude;
+    };
+    static bool units_of(const Position &p, Units &units);
 
     PointFormat format_;
     std::FILE *file_;

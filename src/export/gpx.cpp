@@ -16,7 +16,8 @@ namespace {
 
 class GpxWriter final : public DocumentWriter {
   public:
-    GpxWriter(std::FILE *out, std::string_view creator) : out_(out), spool_(out, trkpt) {
+    GpxWriter(std::FILE *out, std::string_view creator)
+        : out_(out), spool_(out, {trkpt<double>, trkpt<CoordinateUnits>}) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
@@ -62,12 +63,13 @@ class GpxWriter final : public DocumentWriter {
     }
 
   private:
-    static void trkpt(PointText &text, Position p) {
+    template <class Coordinate>
+    static void trkpt(PointText &text, Coordinate longitude, Coordinate latitude) {
         text.line()
             .text("      <trkpt lat=\"")
-            .coordinate(p.latitude)
+            .coordinate(latitude)
             .text("\" lon=\"")
-            .coordinate(p.longitude)
+            .coordinate(longitude)
             .text("\"/>\n");
     }
 

@@ -12,7 +12,8 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    KmlWriter(std::FILE *out, const std::string &title) : out_(out), spool_(out, tuple) {
+    KmlWriter(std::FILE *out, const std::string &title)
+        : out_(out), spool_(out, {tuple<double>, tuple<CoordinateUnits>}) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
@@ -75,12 +76,13 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
                          xml_escape(*track_.recorded).c_str());
         std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
     }
-    static void tuple(PointText &text, Position p) {
+    template <class Coordinate>
+    static void tuple(PointText &text, Coordinate longitude, Coordinate latitude) {
         text.line()
             .text("          ")
-            .coordinate(p.longitude)
+            .coordinate(longitude)
             .text(",")
-            .coordinate(p.latitude)
+            .coordinate(latitude)
             .text("\n");
     }
     std::FILE *out_;

@@ -127,9 +127,26 @@ TEST(PointText, WritesNumbersAsPrintfDoes) {
     std::fclose(f);
 }
 
-void pair(PointText &text, Position p) {
-    text.line().text("[").coordinate(p.longitude).text(",").coordinate(p.latitude).text("]\n");
+template <class Coordinate> void pair(PointText &text, Coordinate longitude, Coordinate latitude) {
+    text.line().text("[").coordinate(longitude).text(",").coordinate(latitude).text("]\n");
 }
+constexpr Spool::PointFormat PAIR = {pair<double>, pair<CoordinateUnits>};
+
+// Points that a spool holds in each of its forms, among a drive's small
+// steps: ones that only printf can form, or that lie beyond 2^31 units, as
+// bits; the rest as units, up to 2^31 - 1 of them, and with signs that the
+// text leaves out.
+const Position AWKWARD[] = {
+    {.longitude = 139.12345675, .latitude = 35.00000005},  // near a half
+    {.longitude = -0.0, .latitude = -0.00000004},
+    {.longitude = 0.0000001, .latitude = -0.0000001},
+    {.longitude = -139.5, .latitude = -35.25},
+    {.longitude = 214.7483647, .latitude = -214.7483647},
+    {.longitude = 214.7483648, .latitude = 0},
+    {.longitude = 500, .latitude = 1e300},
+    {.longitude = std::numeric_limits<double>::quiet_NaN(),
+     .latitude = -std::numeric_limits<double>::infinity()},
+};
 
 // What a spool releases is what it would have written at once: whether it
 // held all in memory, or in its file across many blocks, and again after a
@@ -140,8 +157,8 @@ TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
         std::FILE *direct_document = scratch_file();
         ASSERT_NE(held_document, nullptr);
         {
-            Spool held(held_document, pair);
-            Spool direct(direct_document, pair, nullptr);
+            Spool held(held_document, PAIR);
+            Spool direct(direct_document, PAIR, nullptr);
             ASSERT_TRUE(held.held());
             ASSERT_FALSE(direct.held());
             for (int round = 0; round < 2; ++round) {
@@ -151,6 +168,9 @@ TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
                         s->point({.longitude = 139 + i * 1e-6, .latitude = 35 - i * 1e-6});
                         if (i % 9999 == 0)
                             s->text(std::string(5000 + i % 7, 'a' + i % 26));
+                        if (i % 997 == 0)
+                            for (const Position &p : AWKWARD)
+                                s->point(p);
                     }
                     s->text("tail\n");
                     s->release();

@@ -179,11 +179,12 @@ std::vector<Case> cases() {
     small_files.file_size_limit = 100;
     // A drive long enough that what a document holds back goes to a
     // temporary file, where a write past 16 KiB fails.
+    // Held, its points take more than the spool keeps in memory.
     const std::string long_drive = [] {
         std::vector<test::Record> records;
-        for (std::uint32_t i = 0; i < 3000; ++i)
+        for (std::uint32_t i = 0; i < 12000; ++i)
             records.push_back({4025520 + i, 1027440 + i});
-        return with_records(records, 3000).bytes();
+        return with_records(records, 12000).bytes();
     }();
     RunOptions small_temporary_files;
     small_temporary_files.file_size_limit = 16384;
