@@ -298,9 +298,15 @@ namespace {
     }
 }
 
+// Neither build goes inline into the caller, which only chooses: the body
+// in its loop would crowd out the loop's own registers.
+[[gnu::noinline]] void shift_batches_plain(std::span<const Located> tokyo,
+                                           std::span<Located> wgs84) {
+    shift_batches(tokyo, wgs84);
+}
 #if NAVLOG_WIDE_VECTORS
-[[gnu::target("avx2")]] void shift_batches_wide(std::span<const Located> tokyo,
-                                                std::span<Located> wgs84) {
+[[gnu::noinline, gnu::target("avx2")]] void shift_batches_wide(std::span<const Located> tokyo,
+                                                               std::span<Located> wgs84) {
     shift_batches(tokyo, wgs84);
 }
 #endif
@@ -312,7 +318,7 @@ void shift_to_wgs84(std::span<const Located> tokyo, std::span<Located> wgs84) {
     if (wide_vectors())
         return shift_batches_wide(tokyo, wgs84);
 #endif
-    shift_batches(tokyo, wgs84);
+    shift_batches_plain(tokyo, wgs84);
 }
 
 Position tokyo_to_wgs84(Position tokyo) {

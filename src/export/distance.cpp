@@ -92,9 +92,14 @@ constexpr std::size_t BATCH = 64;
     metres = sum;
 }
 
+// As with the shift, neither build goes inline into the caller.
+[[gnu::noinline]] void sum_batch_plain(const Located &before, const Located *batch, std::size_t n,
+                                       double &metres) {
+    sum_batch(before, batch, n, metres);
+}
 #if NAVLOG_WIDE_VECTORS
-[[gnu::target("avx2")]] void sum_batch_wide(const Located &before, const Located *batch,
-                                            std::size_t n, double &metres) {
+[[gnu::noinline, gnu::target("avx2")]] void
+sum_batch_wide(const Located &before, const Located *batch, std::size_t n, double &metres) {
     sum_batch(before, batch, n, metres);
 }
 #endif
@@ -105,7 +110,7 @@ void add_batch(const Located &before, const Located *batch, std::size_t n, doubl
     if (wide_vectors())
         return sum_batch_wide(before, batch, n, metres);
 #endif
-    sum_batch(before, batch, n, metres);
+    sum_batch_plain(before, batch, n, metres);
 }
 
 }  // namespace
