@@ -310,9 +310,9 @@ class PointText {
 // What a document holds back until what must come before it is known,
 // such as the bounds of every track in a GPX document's metadata: in a
 // temporary file, not in memory, as a track may hold 65535 points. Points
-// are held as their positions, a third of the bytes of their text, and
-// formed as they are released. Where no temporary file can be made, all
-// goes straight to the document, and held() says so.
+// are held as the numbers their text is formed from, a quarter of its bytes
+// or less, and formed as they are released. Where no temporary file can be
+// made, all goes straight to the document, and held() says so.
 class Spool {
   public:
     // How the document shows a point, from its coordinates in degrees or
