@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 namespace navlog::exporter {
 
@@ -156,29 +155,14 @@ void Spool::text(std::string_view s) {
     }
 }
 
-bool Spool::units_of(const Position &p, Units &units) {
-    constexpr std::uint32_t MOST = std::numeric_limits<std::int32_t>::max();
-    std::uint32_t longitude, latitude;
-    if (!coordinate_units(p.longitude, longitude) || !coordinate_units(p.latitude, latitude) ||
-        longitude > MOST || latitude > MOST)
-        return false;
-    // A unit of 0 has no sign: put_coordinate never writes "-0.0000000".
-    auto with_sign = [](std::uint32_t u, double degrees) {
-        auto value = static_cast<std::int32_t>(u);
-        return degrees < 0 ? -value : value;
-    };
-    units = {with_sign(longitude, p.longitude), with_sign(latitude, p.latitude)};
-    return true;
-}
-
 void Spool::point(const Position &p) {
     if (!held()) {
         format_.degrees(out_, p.longitude, p.latitude);
         return;
     }
     char *to = held_->reserve(POINT_RECORD);
-    Units units;
-    if (!units_of(p, units)) {
+    CoordinateUnits longitude, latitude;
+    if (!coordinate_units(p.longitude, longitude) || !coordinate_units(p.latitude, latitude)) {
         *to = POINT;
         put_bits(to + 1, p.longitude);
         put_bits(to + 1 + sizeof(double), p.latitude);
@@ -186,8 +170,8 @@ void Spool::point(const Position &p) {
         return;
     }
     *to = UNITS;
-    put_low_first(to + 1, static_cast<std::uint32_t>(units.longitude));
-    put_low_first(to + 5, static_cast<std::uint32_t>(units.latitude));
+    put_low_first(to + 1, static_cast<std::uint32_t>(longitude.units));
+    put_low_first(to + 5, static_cast<std::uint32_t>(latitude.units));
     held_->commit(to + UNITS_RECORD);
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -223,6 +224,18 @@ inline char *put_coordinate(char *to, double degrees) {
 struct CoordinateUnits {
     std::int32_t units;
 };
+// The same units with their sign: false where coordinate_units gives
+// none, or 2^31 or more. A unit of 0 has no sign, as put_coordinate never
+// writes "-0.0000000".
+inline bool coordinate_units(double degrees, CoordinateUnits &c) {
+    std::uint32_t units;
+    if (!coordinate_units(degrees, units) ||
+        units > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    auto value = static_cast<std::int32_t>(units);
+    c.units = degrees < 0 ? -value : value;
+    return true;
+}
 inline char *put_coordinate(char *to, CoordinateUnits c) {
     if (c.units < 0)
         *to++ = '-';
@@ -356,12 +369,6 @@ class Spool {
     static constexpr std::size_t UNITS_RECORD = 1 + 2 * sizeof(std::int32_t);
     using HeldBuffer = OutputBuffer<1 << 15, TEXT_HEAD + TEXT_PIECE>;
     static_assert(POINT_RECORD <= TEXT_HEAD + TEXT_PIECE);
-
-    // A point's coordinates in units.
-    struct Units {
-        std::int32_t longitude, latitude;
-    };
-    static bool units_of(const Position &p, Units &units);
 
     PointFormat format_;
     std::FILE *file_;
