@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "document.hpp"
+#include "formats.hpp"
+#include "number_text.hpp"
+#include "point_text.hpp"
 #include "text.hpp"
 
 namespace navlog::exporter {
@@ -16,22 +18,14 @@ class CsvWriter final : public DocumentWriter {
         std::fputs("file,point,latitude,longitude,track\r\n", out_);
     }
     void begin_track(const TrackInfo &t) override {
-        // What a track's lines have in common is formed once.
+        // What a track's lines share is formed once.
         head_ = csv_field(t.source) + ",";
         tail_ = "," + std::to_string(++track_) + "\r\n";
     }
-    void point(std::uint32_t number, const Position &p) override {
-        // The number, the two coordinates, the separators and the tail
-        // take at most REST; a head that leaves room for them joins them in
-        // one line.
-        constexpr std::size_t REST = 10 + 2 * COORDINATE_ROOM + 2 + 16;
-        bool apart = head_.size() > PointText::PIECE - REST;
-        if (apart)
-            points_.text(head_);
-        PointText::Line line = points_.line();
-        if (!apart)
-            line.text(head_);
-        line.number(number)
+    void point(std::uint32_t number, Position p) override {
+        points_.text(head_);
+        points_.line()
+            .number(number)
             .text(",")
             .coordinate(p.latitude)
             .text(",")

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 
 #include "datum.hpp"
 
@@ -12,34 +11,34 @@ namespace navlog::exporter {
 // ellipsoid, in metres (Karney's algorithm, through GeographicLib).
 double geodesic_distance(Position from, Position to);
 
-// Adds up the geodesics from point to point. A drive's points lie a few
-// metres to a few hundred apart, where the geodesic follows from the
-// straight line between its ends and the curvature of the ellipsoid
-// under it, at a small part of the cost of the general solution: within
-// 1e-8 m of it up to CHORD_LIMIT. Longer segments take the general one.
+// The same length. A drive's points lie a few metres to a few hundred
+// apart, where the geodesic follows from the straight line between its
+// ends and the curvature of the ellipsoid under it: within 1e-8 m of the
+// general solution up to CHORD_LIMIT. Longer segments take the general one.
+inline constexpr double CHORD_LIMIT = 10000;  // metres
+double segment_length(Position from, Position to);
+
+// Adds up the segments from point to point.
 class Odometer {
   public:
-    static constexpr double CHORD_LIMIT = 10000;  // metres
-
-    void add(const Located &l);
-    // The same for many, in batches whose steps each run over all of them;
-    // the sum is the same, bit for bit, however the points came.
-    void add(std::span<const Located> points);
+    void add(Position p);
     double metres() const {
         return metres_;
     }
 
-    // A position on the ellipsoid with its Earth-centred coordinates.
+    // A position on the ellipsoid: the sines and cosines of its angles, and
+    // its Earth-centred coordinates. Each point's is found once, for the
+    // segments on both sides of it.
     struct Surface {
-        Located at;
+        Position at;
+        double sin_phi, cos_phi, sin_lambda, cos_lambda;
         double x, y, z;
     };
-    static Surface surface(const Located &l);
-    // The length of the geodesic between two such points.
+    static Surface surface(Position p);
     static double segment(const Surface &from, const Surface &to);
 
   private:
-    std::optional<Located> last_;
+    std::optional<Surface> last_;
     double metres_ = 0;
 };
 

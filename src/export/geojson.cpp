@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
-#include "document.hpp"
+#include "formats.hpp"
+#include "number_text.hpp"
+#include "point_text.hpp"
 #include "text.hpp"
 
 namespace navlog::exporter {
@@ -19,7 +21,7 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
         std::fprintf(out_, "%s\n    {\n      \"type\": \"Feature\",\n      \"geometry\": ",
                      tracks_++ > 0 ? "," : "");
     }
-    void point(std::uint32_t, const Position &p) override {
+    void point(std::uint32_t, Position p) override {
         if (hold(p)) {
             points_text_.text("{\n        \"type\": \"LineString\",\n        \"coordinates\": [\n");
             pair(points_text_.line().text("          "), first_);

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "document.hpp"
+#include "formats.hpp"
+#include "number_text.hpp"
+#include "spool.hpp"
 #include "text.hpp"
 
 namespace navlog::exporter {
@@ -16,8 +18,7 @@ namespace {
 
 class GpxWriter final : public DocumentWriter {
   public:
-    GpxWriter(std::FILE *out, std::string_view creator)
-        : out_(out), spool_(out, {trkpt<double>, trkpt<CoordinateUnits>}) {
+    GpxWriter(std::FILE *out, std::string_view creator) : out_(out), spool_(out, trkpt) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
@@ -34,7 +35,7 @@ class GpxWriter final : public DocumentWriter {
                 std::to_string(++tracks_) + "</number>\n    <trkseg>\n";
         spool_.text(head);
     }
-    void point(std::uint32_t, const Position &p) override {
+    void point(std::uint32_t, Position p) override {
         spool_.point(p);
     }
     void end_track(const TrackStats &stats) override {
@@ -63,13 +64,12 @@ class GpxWriter final : public DocumentWriter {
     }
 
   private:
-    template <class Coordinate>
-    static void trkpt(PointText &text, Coordinate longitude, Coordinate latitude) {
+    static void trkpt(PointText &text, Position p) {
         text.line()
             .text("      <trkpt lat=\"")
-            .coordinate(latitude)
+            .coordinate(p.latitude)
             .text("\" lon=\"")
-            .coordinate(longitude)
+            .coordinate(p.longitude)
             .text("\"/>\n");
     }
 

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "document.hpp"
+#include "formats.hpp"
 #include "leaflet_assets.hpp"
+#include "number_text.hpp"
+#include "point_text.hpp"
 #include "text.hpp"
 
 namespace navlog::exporter {
@@ -174,7 +176,7 @@ class HtmlWriter final : public DocumentWriter {
                      script_json(t.source).c_str());
         first_ = true;
     }
-    void point(std::uint32_t, const Position &p) override {
+    void point(std::uint32_t, Position p) override {
         PointText::Line line = points_.line();
         if (!first_)
             line.text(",");

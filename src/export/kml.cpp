@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "document.hpp"
+#include "formats.hpp"
+#include "number_text.hpp"
+#include "spool.hpp"
 #include "text.hpp"
 
 namespace navlog::exporter {
@@ -12,8 +14,7 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    KmlWriter(std::FILE *out, const std::string &title)
-        : out_(out), spool_(out, {tuple<double>, tuple<CoordinateUnits>}) {
+    KmlWriter(std::FILE *out, const std::string &title) : out_(out), spool_(out, tuple) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
@@ -32,7 +33,7 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         if (!spool_.held())
             placemark_head(nullptr);
     }
-    void point(std::uint32_t, const Position &p) override {
+    void point(std::uint32_t, Position p) override {
         if (hold(p)) {
             spool_.text("      <LineString>\n        <tessellate>1</tessellate>\n"
                         "        <coordinates>\n");
@@ -76,13 +77,12 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
                          xml_escape(*track_.recorded).c_str());
         std::fputs("      <styleUrl>#track</styleUrl>\n", out_);
     }
-    template <class Coordinate>
-    static void tuple(PointText &text, Coordinate longitude, Coordinate latitude) {
+    static void tuple(PointText &text, Position p) {
         text.line()
             .text("          ")
-            .coordinate(longitude)
+            .coordinate(p.longitude)
             .text(",")
-            .coordinate(latitude)
+            .coordinate(p.latitude)
             .text("\n");
     }
     std::FILE *out_;

@@ -1,5 +1,6 @@
 // navlog-export: writes the journeys of car-navigation track files as one
-// map document (GPX, KML, GeoJSON or CSV), in WGS 84.
+// document on WGS 84: GPX, KML, GeoJSON, CSV, a summary of each journey, or
+// a map page (formats.hpp).
 //
 // With -o, the file is replaced only when every named file was exported,
 // and never when it is one of the inputs; "-" names standard input among

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "trackfile.hpp"
+#include "track_layout.hpp"
 
 namespace navlog::exporter {
 

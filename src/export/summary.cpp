@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "document.hpp"
+#include "formats.hpp"
+#include "number_text.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -20,7 +21,7 @@ class SummaryWriter final : public DocumentWriter {
     void begin_track(const TrackInfo &t) override {
         track_ = t;
     }
-    void point(std::uint32_t, const Position &) override {}
+    void point(std::uint32_t, Position) override {}
     void end_track(const TrackStats &stats) override {
         std::fprintf(out_, "%s\t%s\t%s\t%u\t%u\t%.3f", track_.source.c_str(), track_.name.c_str(),
                      track_.recorded ? track_.recorded->c_str() : "",

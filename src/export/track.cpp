@@ -1,6 +1,5 @@
 #include "track.hpp"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,35 +10,16 @@
 
 namespace navlog::exporter {
 
-void TrackPositions::operator()(std::span<const TrackPoint> points, Located *located) const {
-    std::size_t n = std::min(points.size(), MOST);
-    // On the Tokyo datum these are the shift's input; else the answer.
-    Located counted_here[MOST];
-    Located *counted = tokyo_datum_ ? counted_here : located;
-    for (std::size_t i = 0; i < n; ++i) {
-        const TrackPoint &point = points[i];
-        counted[i].position = {.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
-                               .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
-        if (tokyo_datum_ || with_angles_) {
-            counted[i].latitude = sincos_counts(point.latitude);
-            counted[i].longitude = sincos_counts(point.longitude);
-        } else {
-            counted[i].latitude = counted[i].longitude = {};
-        }
-    }
-    if (!tokyo_datum_)
-        return;
-    shift_to_wgs84({counted, n}, {located, n});
-    // The shift can carry a longitude just short of 180 degrees past it.
-    for (std::size_t i = 0; i < n; ++i)
-        if (located[i].position.longitude >= 180)
-            located[i].position.longitude -= 360;
-}
-
 Position position_of(const TrackPoint &point, bool tokyo_datum) {
-    Located l;
-    TrackPositions(tokyo_datum, false)({&point, 1}, &l);
-    return l.position;
+    Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
+               .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
+    if (!tokyo_datum)
+        return p;
+    p = tokyo_to_wgs84(p);
+    // The shift can carry a longitude just short of 180 degrees onto it.
+    if (p.longitude >= 180)
+        p.longitude -= 360;
+    return p;
 }
 
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
@@ -73,30 +53,17 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
 
     writer.begin_track(track);
     TrackStats stats;
-    const TrackPositions positions(options.tokyo_datum, options.distance);
     Odometer odometer;
-    // Points go through in batches, each step over a whole batch: in a short
-    // loop the processor works on several points' arithmetic at once.
-    constexpr std::size_t BATCH = TrackPositions::MOST;
-    std::uint32_t numbers[BATCH];
-    TrackPoint points[BATCH];
-    Located located[BATCH];
-    for (bool more = true; more;) {
-        std::size_t n = 0;
-        while (n < BATCH && (more = reader.next(points[n]))) {
-            if (!is_position(points[n])) {
-                ++stats.left_out;
-                continue;
-            }
-            numbers[n++] = reader.records_read();
+    for (TrackPoint record; reader.next(record);) {
+        if (!is_position(record)) {
+            ++stats.left_out;
+            continue;
         }
-        positions({points, n}, located);
+        Position p = position_of(record, options.tokyo_datum);
+        stats.add(p);
         if (options.distance)
-            odometer.add({located, n});
-        for (std::size_t i = 0; i < n; ++i) {
-            stats.add(located[i].position);
-            writer.point(numbers[i], located[i].position);
-        }
+            odometer.add(p);
+        writer.point(reader.records_read(), p);
     }
     stats.distance_m = odometer.metres();
     writer.end_track(stats);

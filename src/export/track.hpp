@@ -2,13 +2,11 @@
 // positions, and hand them to the document as they come.
 #pragma once
 
-#include <cstddef>
 #include <cstdio>
-#include <span>
 #include <string_view>
 
-#include "document.hpp"
-#include "trackfile.hpp"
+#include "formats.hpp"
+#include "track_layout.hpp"
 
 namespace navlog::exporter {
 
@@ -24,24 +22,7 @@ struct ExportOptions {
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics);
 
-// The positions of a track's records, on WGS 84 when the datum asks for
-// it; with the sines and cosines of their angles when with_angles is set,
-// or when they come with the shift.
-class TrackPositions {
-  public:
-    // The most records that one call takes.
-    static constexpr std::size_t MOST = 64;
-
-    TrackPositions(bool tokyo_datum, bool with_angles)
-        : tokyo_datum_(tokyo_datum), with_angles_(with_angles) {}
-    // The positions of up to MOST records, one for each into located.
-    void operator()(std::span<const TrackPoint> points, Located *located) const;
-
-  private:
-    bool tokyo_datum_, with_angles_;
-};
-
-// The position of a record on its own.
+// The position of a record, on WGS 84 when the datum asks for it.
 Position position_of(const TrackPoint &point, bool tokyo_datum);
 
 }  // namespace navlog::exporter

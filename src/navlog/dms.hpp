@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "trackfile.hpp"
+#include "track_layout.hpp"
 
 namespace navlog {
 

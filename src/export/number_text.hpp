@@ -1,0 +1,29 @@
+// Numbers as the documents write them: coordinates with seven decimals, as
+// "%.7f" prints them, and whole numbers, formed without printf.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace navlog::exporter {
+
+// The most bytes that put_coordinate writes, as the degrees of a position
+// take them.
+inline constexpr std::size_t COORDINATE_ROOM = 24;
+
+// A coordinate in ten-millionths of a degree, rounded to the nearest as
+// "%.7f" rounds it; false where only printf's exact expansion can tell (a
+// value within a millionth of a unit of a half), for 400 degrees or more,
+// and for no number. The sign is the degrees'.
+bool coordinate_units(double degrees, std::uint32_t &units);
+
+// A coordinate as "%.7f" prints it, correctly rounded, but never
+// "-0.0000000"; at most COORDINATE_ROOM bytes. Returns where it ends.
+char *put_coordinate(char *to, double degrees);
+std::string coordinate(double degrees);
+
+// A whole number in decimal; at most 20 bytes.
+char *put_decimal(char *to, std::uint64_t value);
+
+}  // namespace navlog::exporter
