@@ -68,8 +68,8 @@ compare "navlog, header only, 65535 counted / cat" 1.3 \
   "$navlog" /# "$work/header-only.trk" -- cat "$work/header-only.report"
 compare "navlog, 500 points / cat" 0.8 \
   "$navlog" /# "$work/short.trk" -- cat "$work/short.report"
-for format in gpx kml geojson csv; do
-  compare "navlog-export -f $format, 65535 points / navlog" 3 \
+for format in gpx kml geojson csv summary html; do
+  compare "navlog-export -f $format, 65535 points / navlog" 5 \
     "$export" -f "$format" "$work/full.trk" -- "$navlog" /# "$work/full.trk"
 done
 

@@ -1,7 +1,5 @@
 #include "support.hpp"
 
-#include "system.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,8 +119,17 @@ std::string TrackFixture::bytes() const {
     return out;
 }
 
+std::string contents(std::FILE *f) {
+    std::fflush(f);
+    std::fseek(f, 0, SEEK_END);
+    std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+    std::rewind(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    return text;
+}
+
 std::FILE *stream_over(std::string_view bytes) {
-    std::FILE *f = exporter::scratch_file();
+    std::FILE *f = scratch_file();
     if (f == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return nullptr;

@@ -76,6 +76,13 @@ struct TrackFixture {
     std::string bytes() const;
 };
 
+// A file of the system's temporary folder, removed when it is closed;
+// nullptr when none can be made.
+std::FILE *scratch_file();
+
+// All that a scratch stream holds, from its start.
+std::string contents(std::FILE *f);
+
 // A stream over the given bytes, positioned at its start, in a scratch
 // file of the system's temporary folder.
 std::FILE *stream_over(std::string_view bytes);

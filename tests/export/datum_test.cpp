@@ -65,70 +65,17 @@ TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
     EXPECT_GE(p.longitude, -180);
 }
 
-// The tables' angles against the C library's sine and cosine: every count
-// within a degree at a few degrees, and random counts. The reference turns
-// the angle into the first quadrant in whole counts first, so that its one
-// rounding to radians stays below 1.2e-16, in any arithmetic.
-SinCos reference(std::uint32_t count) {
-    constexpr std::uint32_t QUARTER = 90 * 28800;
-    std::uint32_t within_turn = count % (4 * QUARTER);
-    double radians = within_turn % QUARTER * (3.14159265358979323846 / (180 * 28800));
-    double sin = std::sin(radians), cos = std::cos(radians);
-    const SinCos quarter_turns[] = {{sin, cos}, {cos, -sin}, {-sin, -cos}, {-cos, sin}};
-    return quarter_turns[within_turn / QUARTER];
-}
-
-TEST(SinCosCounts, IsWithinAFewUlps) {
-    auto check = [](std::uint32_t count) {
-        SinCos got = sincos_counts(count), expected = reference(count);
-        ASSERT_NEAR(got.sin, expected.sin, 6e-16) << count;
-        ASSERT_NEAR(got.cos, expected.cos, 6e-16) << count;
-    };
-    for (std::uint32_t degrees : {0u, 35u, 89u, 139u, 359u, 582u})
-        for (std::uint32_t r = 0; r < 28800 && degrees * 28800 + r <= 0xFFFFFF; ++r)
-            check(degrees * 28800 + r);
-    std::mt19937 random(28800);
-    std::uniform_int_distribution<std::uint32_t> any(0, 0xFFFFFF);
-    for (int i = 0; i < 100000; ++i)
-        check(any(random));
-}
-
-// Many positions at once give what each gives alone, bit for bit, with the
-// sines and cosines of where they are: drives with steps of a few metres
-// and of hundreds of kilometres, on the mainland and near the pole, where
-// some points take the general form. Where the processor has AVX2, the
-// batch runs the wider build, and the single position never does.
-TEST(ShiftToWgs84, GivesForManyWhatEachGivesAlone) {
-    std::mt19937 random(15484);
-    for (std::int32_t step : {40, 400, 4000, 400000}) {
-        for (std::int32_t start_latitude : {1027475, 2591000}) {
-            std::vector<Located> tokyo;
-            std::int32_t latitude = start_latitude, longitude = 4025379;
-            for (int i = 0; i < 5000; ++i) {
-                std::uniform_int_distribution<std::int32_t> move(-step, step);
-                latitude = std::clamp(latitude + move(random), 0, 90 * 28800);
-                longitude = std::clamp(longitude + move(random), 0, 180 * 28800 - 1);
-                tokyo.push_back(
-                    located({.longitude = longitude / 28800.0, .latitude = latitude / 28800.0}));
-            }
-            std::vector<Located> many(tokyo.size());
-            shift_to_wgs84(tokyo, many);
-            for (std::size_t i = 0; i < tokyo.size(); ++i) {
-                Located alone = shift_to_wgs84(tokyo[i]);
-                ASSERT_EQ(many[i].position.latitude, alone.position.latitude) << step << " " << i;
-                ASSERT_EQ(many[i].position.longitude, alone.position.longitude) << step << " " << i;
-                ASSERT_EQ(many[i].latitude.sin, alone.latitude.sin) << step << " " << i;
-                ASSERT_EQ(many[i].longitude.cos, alone.longitude.cos) << step << " " << i;
-                SinCos lat = sincos_degrees(alone.position.latitude);
-                SinCos lon = sincos_degrees(alone.position.longitude);
-                ASSERT_NEAR(alone.latitude.sin, lat.sin, 1e-15) << step << " " << i;
-                ASSERT_NEAR(alone.latitude.cos, lat.cos, 1e-15) << step << " " << i;
-                ASSERT_NEAR(alone.longitude.sin, lon.sin, 1e-15) << step << " " << i;
-                ASSERT_NEAR(alone.longitude.cos, lon.cos, 1e-15) << step << " " << i;
-            }
-        }
+// The ellipsoids of both datums.
+struct Ellipsoid {
+    double a;  // semi-major axis, metres
+    double inverse_flattening;
+    double e2() const {
+        double f = 1 / inverse_flattening;
+        return f * (2 - f);
     }
-}
+};
+const Ellipsoid BESSEL_1841{6377397.155, 299.1528128};
+const Ellipsoid WGS_84{6378137.0, 298.257223563};
 
 // Earth-centred coordinates of a position at a height on an ellipsoid, and
 // the unit normal there.

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <span>
 #include <vector>
 
 #include "distance.hpp"
@@ -58,9 +57,9 @@ TEST(GeodesicDistance, AgreesWithGeodToAMillimetre) {
     for (const SegmentCase &c : SEGMENT_CASES) {
         EXPECT_NEAR(geodesic_distance(c.from, c.to), c.geod_metres, 0.001) << c.what;
         Odometer odometer;
-        odometer.add(located(c.from));
+        odometer.add(c.from);
         EXPECT_EQ(odometer.metres(), 0) << c.what;
-        odometer.add(located(c.to));
+        odometer.add(c.to);
         EXPECT_NEAR(odometer.metres(), c.geod_metres, 0.001) << c.what;
     }
 }
@@ -71,8 +70,7 @@ double shortcut_error(double latitude, double longitude, double azimuth, double 
     const auto &wgs84 = GeographicLib::Geodesic::WGS84();
     Position from{.longitude = longitude, .latitude = latitude}, to{};
     wgs84.Direct(latitude, longitude, azimuth, metres, to.latitude, to.longitude);
-    double shortcut =
-        Odometer::segment(Odometer::surface(located(from)), Odometer::surface(located(to)));
+    double shortcut = segment_length(from, to);
     return std::fabs(shortcut - geodesic_distance(from, to));
 }
 
@@ -88,7 +86,7 @@ const ShortCase SHORT_CASES[] = {
     {"along the equator", 0, 135, 90, 5000},
     {"across the equator", -0.01, 135, 10, 5000},
     {"across the date line", 10, 179.99, 80, 9000},
-    {"up to the limit", 43, 141, 200, Odometer::CHORD_LIMIT * 0.999},
+    {"up to the limit", 43, 141, 200, CHORD_LIMIT * 0.999},
     {"over the pole", 89.99, 0, 0, 3000},
     {"at the south pole", -90, 0, 30, 2000},
 };
@@ -102,39 +100,32 @@ TEST(Odometer, ShortSegmentsAgreeWithTheGeneralSolution) {
         double latitude = std::asin(2 * unit(random) - 1) * 180 / 3.14159265358979323846;
         double longitude = 360 * unit(random) - 180;
         double azimuth = 360 * unit(random);
-        double metres = Odometer::CHORD_LIMIT * 0.999 * std::pow(unit(random), 3);
+        double metres = CHORD_LIMIT * 0.999 * std::pow(unit(random), 3);
         ASSERT_LT(shortcut_error(latitude, longitude, azimuth, metres), 1e-8)
             << latitude << " " << longitude << " " << azimuth << " " << metres;
     }
 }
 
-// Fed in batches of any size, the odometer adds up the segments between
-// each two points, in order and bit for bit: a drive with short steps, a
-// few long jumps that take the general solution, and a point that does not
-// move, cut into batches of 1, 63, 64 and 65 and into one of all. Where
-// the processor has AVX2, the batches run the wider build; segment() never.
-TEST(Odometer, SumsTheSameHoweverThePointsCome) {
+// The odometer adds each segment once, in order: a drive with short steps,
+// a few long jumps that take the general solution, and a point that does
+// not move, against the general solution for each segment.
+TEST(Odometer, AddsEverySegmentOfADrive) {
     std::mt19937_64 random(15);
     std::uniform_real_distribution<double> step(-0.002, 0.002);
-    std::vector<Located> drive;
+    Odometer odometer;
+    double expected = 0;
     Position p{.longitude = 139.77, .latitude = 35.68};
     for (int i = 0; i < 1000; ++i) {
+        Position last = p;
         if (i % 97 == 50)
             p.latitude += 0.5;  // some 55 km
         else if (i != 300)
             p = {.longitude = p.longitude + step(random), .latitude = p.latitude + step(random)};
-        drive.push_back(located(p));
+        if (i > 0)
+            expected += geodesic_distance(last, p);
+        odometer.add(p);
     }
-    double expected = 0;
-    for (std::size_t i = 1; i < drive.size(); ++i)
-        expected += Odometer::segment(Odometer::surface(drive[i - 1]), Odometer::surface(drive[i]));
-    for (std::size_t batch :
-         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65}, drive.size()}) {
-        Odometer batched;
-        for (std::size_t at = 0; at < drive.size(); at += batch)
-            batched.add(std::span(drive).subspan(at, std::min(batch, drive.size() - at)));
-        EXPECT_EQ(batched.metres(), expected) << batch;
-    }
+    EXPECT_NEAR(odometer.metres(), expected, 1e-5);
     EXPECT_GT(expected, 10 * 55000.0);
 }
 

@@ -1,7 +1,9 @@
 // Feeds any bytes as a track file through the header report and the point
 // listing, the same routines navlog runs, and through navlog-export's reader
-// into each of its formats, and checks that the two readers agree. A file
-// without the signature ends navlog's run; here the check alone runs for it.
+// into each of its formats, and checks that the two readers agree: on the
+// fields, and on every point line that navlog prints for a record that the
+// strict reader takes. A file without the signature ends navlog's run; here
+// the check of the fields alone runs for it.
 //
 // Almost every input counts thousands of points (a file of only the
 // signature counts 65535), and the code for one point is the same for the
@@ -13,14 +15,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "dms.hpp"
 #include "listing.hpp"
 #include "reader.hpp"
 #include "system.hpp"
 #include "track.hpp"
 #include "trackfile.hpp"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 // Set by the replay: list every point that the header counts.
 extern "C" {
@@ -42,6 +53,18 @@ std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
     if (stream != nullptr)
         std::rewind(stream);
     return stream;
+}
+
+// The records that the strict reader takes from the stream.
+std::vector<navlog::TrackPoint> strict_records(std::FILE *stream) {
+    std::rewind(stream);
+    navlog::exporter::TrackReader strict(stream);
+    std::vector<navlog::TrackPoint> records;
+    navlog::TrackPoint point;
+    if (strict.read_header())
+        while (strict.next(point))
+            records.push_back(point);
+    return records;
 }
 
 // The two readers decode the same fields from the same bytes: every record
@@ -80,6 +103,53 @@ void check_readers_agree(std::FILE *stream) {
     }
 }
 
+// navlog's point lines, from the listing on standard output, say what the
+// strict reader's records say: the line of record i is numbered i and
+// shows the degrees, minutes, seconds and tenths of its counts.
+void check_point_lines(const std::string &report, const std::vector<navlog::TrackPoint> &records) {
+    std::size_t at = report.find("\n[");
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (at == std::string::npos)
+            __builtin_trap();
+        long n, d[8];
+        if (std::sscanf(report.c_str() + at + 1, "[%ld]   N %ld,%ld,%ld.%ld     E %ld,%ld,%ld.%ld",
+                        &n, &d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7]) != 9)
+            __builtin_trap();
+        navlog::DmsAngle lat = navlog::to_dms(records[i].latitude);
+        navlog::DmsAngle lon = navlog::to_dms(records[i].longitude);
+        const long expected[8] = {lat.degrees, lat.minutes, lat.seconds, lat.tenths,
+                                  lon.degrees, lon.minutes, lon.seconds, lon.tenths};
+        if (n != static_cast<long>(i + 1) || !std::equal(d, d + 8, expected))
+            __builtin_trap();
+        at = report.find("\n[", at + 1);
+    }
+}
+
+// Standard output is a file of its own, emptied before each input, so
+// that the listing can be read back.
+void empty_standard_output() {
+    std::fflush(stdout);
+#ifdef _WIN32
+    _chsize(_fileno(stdout), 0);
+#else
+    if (ftruncate(fileno(stdout), 0) != 0)
+        std::abort();
+#endif
+    std::rewind(stdout);
+}
+// The same file, opened for reading: it shares standard output's offset,
+// which empty_standard_output sets again.
+std::FILE *report_file = nullptr;
+std::string standard_output() {
+    std::fflush(stdout);
+    std::string text;
+    std::rewind(report_file);
+    char block[1 << 15];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, report_file)) > 0;)
+        text.append(block, n);
+    return text;
+}
+
 void export_all_formats(std::FILE *stream) {
     using namespace navlog::exporter;
     for (const FormatInfo &format : FORMATS) {
@@ -93,14 +163,17 @@ void export_all_formats(std::FILE *stream) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    // The report is up to 3 MB an input; only what it does matters here.
-#ifdef _WIN32
-    const char *const NULL_DEVICE = "NUL";
-#else
-    const char *const NULL_DEVICE = "/dev/null";
-#endif
-    if (std::freopen(NULL_DEVICE, "wb", stdout) == nullptr)
+    // The report is up to 3 MB an input, in a file of its own.
+    report_file = navlog::exporter::scratch_file();
+    if (report_file == nullptr)
         return 1;
+#ifdef _WIN32
+    if (_dup2(_fileno(report_file), 1) != 0)
+        return 1;
+#else
+    if (dup2(fileno(report_file), 1) != 1)
+        return 1;
+#endif
     return 0;
 }
 
@@ -116,7 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fclose(stream);
         return 0;
     }
+    std::vector<navlog::TrackPoint> records = strict_records(stream);
     std::rewind(stream);
+    empty_standard_output();
     navlog::TrackHeader header = navlog::report_header(stream);
     if (navlog_fuzz_whole_count == 0) {
         std::uint32_t held = size > static_cast<std::size_t>(navlog::POINTS_OFFSET)
@@ -127,6 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         header.point_count = std::min(header.point_count, held + POINTS_PAST_THE_END);
     }
     navlog::list_points(stream, header);  // closes the stream
-    std::fflush(stdout);
+    check_point_lines(standard_output(), records);
     return 0;
 }

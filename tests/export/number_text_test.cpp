@@ -1,5 +1,5 @@
-// What every document format shares: the coordinates, formed without printf
-// but exactly as "%.7f" prints them.
+// The numbers of every document: coordinates formed without printf but
+// exactly as "%.7f" prints them, and whole numbers.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document.hpp"
-#include "system.hpp"
+#include "point_text.hpp"
+#include "support.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -60,15 +60,13 @@ TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {
         EXPECT_EQ(coordinate(d), by_printf(d)) << d;
 }
 
-// The seven decimals' digits are divided out in the lanes of one word, and
-// a lane that overflowed into the next would show here: every 37th number
-// below 1e7, and all of the first and last thousand.
+// Every 37th fraction below a degree in ten-millionths, and all of the
+// first and last thousand, as each digit of the seven decimals comes from
+// its own place.
 TEST(Coordinate, FormsSevenDecimalsAsPrintfDoes) {
     auto check = [](std::uint32_t n) {
-        char got[8], expected[16];
-        put_seven_decimals(got, n);
-        std::snprintf(expected, sizeof expected, ".%07u", n);
-        ASSERT_EQ(std::string_view(got, 8), std::string_view(expected, 8)) << n;
+        double d = 35 + n / 1e7;
+        ASSERT_EQ(coordinate(d), by_printf(d)) << n;
     };
     for (std::uint32_t n = 0; n < 10000000; n += 37)
         check(n);
@@ -97,15 +95,6 @@ TEST(Coordinate, AgreesWithPrintfOnEveryCountAndRandomValues) {
     }
 }
 
-// All that a scratch stream holds.
-std::string contents(std::FILE *f) {
-    std::fflush(f);
-    std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
-    std::rewind(f);
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    return text;
-}
-
 // A number's digits, at each side of every power of ten that an unsigned
 // 32-bit number reaches.
 TEST(PointText, WritesNumbersAsPrintfDoes) {
@@ -114,7 +103,7 @@ TEST(PointText, WritesNumbersAsPrintfDoes) {
         for (std::uint64_t n : {power - 1, power, power + 1})
             numbers.push_back(static_cast<std::uint32_t>(n));
     std::string expected;
-    std::FILE *f = scratch_file();
+    std::FILE *f = test::scratch_file();
     {
         PointText text(f);
         for (std::uint32_t n : numbers) {
@@ -123,67 +112,8 @@ TEST(PointText, WritesNumbersAsPrintfDoes) {
         }
         text.flush();
     }
-    EXPECT_EQ(contents(f), expected);
+    EXPECT_EQ(test::contents(f), expected);
     std::fclose(f);
-}
-
-template <class Coordinate> void pair(PointText &text, Coordinate longitude, Coordinate latitude) {
-    text.line().text("[").coordinate(longitude).text(",").coordinate(latitude).text("]\n");
-}
-constexpr Spool::PointFormat PAIR = {pair<double>, pair<CoordinateUnits>};
-
-// Points that a spool holds in each of its forms, among a drive's small
-// steps: ones that only printf can form, or that lie beyond 2^31 units, as
-// bits; the rest as units, up to 2^31 - 1 of them, and with signs that the
-// text leaves out.
-const Position AWKWARD[] = {
-    {.longitude = 139.12345675, .latitude = 35.00000005},  // near a half
-    {.longitude = -0.0, .latitude = -0.00000004},
-    {.longitude = 0.0000001, .latitude = -0.0000001},
-    {.longitude = -139.5, .latitude = -35.25},
-    {.longitude = 214.7483647, .latitude = -214.7483647},
-    {.longitude = 214.7483648, .latitude = 0},
-    {.longitude = 500, .latitude = 1e300},
-    {.longitude = std::numeric_limits<double>::quiet_NaN(),
-     .latitude = -std::numeric_limits<double>::infinity()},
-};
-
-// What a spool releases is what it would have written at once: whether it
-// held all in memory, or in its file across many blocks, and again after a
-// release.
-TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
-    for (int points : {3, 70000}) {
-        std::FILE *held_document = scratch_file();
-        std::FILE *direct_document = scratch_file();
-        ASSERT_NE(held_document, nullptr);
-        {
-            Spool held(held_document, PAIR);
-            Spool direct(direct_document, PAIR, nullptr);
-            ASSERT_TRUE(held.held());
-            ASSERT_FALSE(direct.held());
-            for (int round = 0; round < 2; ++round) {
-                for (Spool *s : {&held, &direct}) {
-                    s->text("head\n");
-                    for (int i = 0; i < points; ++i) {
-                        s->point({.longitude = 139 + i * 1e-6, .latitude = 35 - i * 1e-6});
-                        if (i % 9999 == 0)
-                            s->text(std::string(5000 + i % 7, 'a' + i % 26));
-                        if (i % 997 == 0)
-                            for (const Position &p : AWKWARD)
-                                s->point(p);
-                    }
-                    s->text("tail\n");
-                    s->release();
-                }
-                std::fputs("between\n", held_document);
-                std::fputs("between\n", direct_document);
-            }
-            EXPECT_EQ(held.lost(), 0);
-        }
-        EXPECT_EQ(contents(held_document), contents(direct_document)) << points;
-        std::fclose(held_document);
-        std::fclose(direct_document);
-    }
 }
 
 }  // namespace

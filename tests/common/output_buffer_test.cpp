@@ -8,14 +8,14 @@
 #include <string>
 
 #include "output_buffer.hpp"
-#include "system.hpp"
+#include "support.hpp"
 
 namespace navlog {
 namespace {
 
 // What the buffer writes into a stream for the given calls.
 template <typename Fill> std::string written(Fill fill) {
-    std::FILE *f = exporter::scratch_file();
+    std::FILE *f = test::scratch_file();
     fill(f);
     std::fflush(f);
     std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');

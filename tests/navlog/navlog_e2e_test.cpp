@@ -157,6 +157,17 @@ std::vector<Case> cases() {
          {{"t.trk", sample_track(1, {RECORD_1, {0, 0}}).bytes()}},
          header_section("軌　跡　数     1\n") + POINT_1,
          0},
+        {"a data name that ends in a line feed, then points",
+         {"/#", "t.trk"},
+         {{"t.trk",
+           [] {
+               TrackFixture t = sample_track(2, {RECORD_1, {0, 0}});
+               t.data_name = "AB\nCD";
+               return t.bytes();
+           }()}},
+         header_section("軌　跡　数     2\n", "データ名称  AB\n" + std::string(17, ' ') + "\n") +
+             POINT_1 + "[   2]   " + ZERO_POINT,
+         0},
         {"three points counted, none stored",
          {"/#", "t.trk"},
          {{"t.trk", sample_track(3, {}).bytes()}},
