@@ -37,15 +37,22 @@ make_track() {
 }
 
 failed=0
-# compare WHAT TARGET A... -- B...: one row of the table.
+# compare WHAT TARGET A... -- B...: one row of the table; the ratio A / B
+# must be at most TARGET, or at least it where TARGET begins with ">=".
 compare() {
   local what=$1 target=$2
   shift 2
   read -r t_a t_b ratio least most < <("$cputime" "$rounds" "$work/out" "--" "$@")
-  local verdict
-  verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t ? "met" : "NOT met") }')
+  local verdict bound=${target#>=}
+  if [ "$bound" = "$target" ]; then
+    verdict=$(awk -v r="$ratio" -v t="$bound" 'BEGIN { print (r <= t ? "met" : "NOT met") }')
+    target="<= $bound"
+  else
+    verdict=$(awk -v r="$ratio" -v t="$bound" 'BEGIN { print (r >= t ? "met" : "NOT met") }')
+    target=">= $bound"
+  fi
   [ "$verdict" = met ] || failed=1
-  printf '| %-44s | %7d | %7d | %5.2f | %5.2f | %5.2f | <= %-4s %-7s |\n' \
+  printf '| %-44s | %7d | %7d | %5.2f | %5.2f | %5.2f | %-7s %-7s |\n' \
     "$what" "$t_a" "$t_b" "$ratio" "$least" "$most" "$target" "$verdict"
 }
 
@@ -72,6 +79,15 @@ for format in gpx kml geojson csv summary html; do
   compare "navlog-export -f $format, 65535 points / navlog" 5 \
     "$export" -f "$format" "$work/full.trk" -- "$navlog" /# "$work/full.trk"
 done
+
+# gpsbabel, the converter a user would otherwise pick, on the same track:
+# from the GPX document to KML, against navlog-export's KML from the file.
+if command -v gpsbabel >/dev/null; then
+  "$export" "$work/full.trk" >"$work/full.gpx"
+  compare "gpsbabel gpx to kml / navlog-export -f kml" ">=20" \
+    gpsbabel -t -i gpx -f "$work/full.gpx" -o kml,points=0 -F - -- \
+    "$export" -f kml "$work/full.trk"
+fi
 
 # GNU time reports the peak of the process it starts itself. Where the
 # loader puts things adds to it by chance, by up to some 200 KiB from run to

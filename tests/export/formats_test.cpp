@@ -372,6 +372,8 @@ std::vector<DocumentCase> document_cases() {
         {"two points", {track_file("two.trk", "TWO", TWO)}},
         {"an empty track beside a full one",
          {track_file("none.trk", "NONE", {}), track_file("two.trk", "TWO", TWO)}},
+        {"an empty track after a full one",
+         {track_file("two.trk", "TWO", TWO), track_file("none.trk", "NONE", {})}},
         {"two files", {track_file("two.trk", "TWO", TWO), track_file("far.trk", "FAR", FAR)}},
         {"two files the other way",
          {track_file("far.trk", "FAR", FAR), track_file("two.trk", "TWO", TWO)}},
