@@ -1,5 +1,7 @@
 #include "support.hpp"
 
+#include "scratch_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,7 +131,7 @@ std::string contents(std::FILE *f) {
 }
 
 std::FILE *stream_over(std::string_view bytes) {
-    std::FILE *f = scratch_file();
+    std::FILE *f = exporter::scratch_file();
     if (f == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return nullptr;

@@ -76,10 +76,6 @@ struct TrackFixture {
     std::string bytes() const;
 };
 
-// A file of the system's temporary folder, removed when it is closed;
-// nullptr when none can be made.
-std::FILE *scratch_file();
-
 // All that a scratch stream holds, from its start.
 std::string contents(std::FILE *f);
 

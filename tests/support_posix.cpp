@@ -16,10 +16,6 @@
 
 namespace navlog::test {
 
-std::FILE *scratch_file() {
-    return std::tmpfile();
-}
-
 bool try_convert(std::string_view text, const char *from, const char *to, std::string &out) {
     out.clear();
     iconv_t cd = iconv_open(to, from);

@@ -93,29 +93,6 @@ HANDLE inheritable(const std::filesystem::path &path, DWORD access, DWORD dispos
 
 }  // namespace
 
-// tmpfile() makes its files in the root of the drive, which a user may not
-// write to: the temporary folder instead.
-std::FILE *scratch_file() {
-    wchar_t folder[MAX_PATH + 1];
-    wchar_t name[MAX_PATH + 1];
-    DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"nvt", 0, name) == 0)
-        return nullptr;
-    HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return nullptr;
-    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE *file = ::_fdopen(fd, "w+b");
-    if (file == nullptr)
-        ::_close(fd);
-    return file;
-}
-
 bool try_convert(std::string_view text, const char *from, const char *to, std::string &out) {
     std::wstring w;
     return to_utf16(text, from, w) && from_utf16(w, to, out);

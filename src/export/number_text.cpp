@@ -21,8 +21,10 @@ constexpr char DIGIT_PAIRS[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
-}  // namespace
-
+// A coordinate in ten-millionths of a degree, rounded to the nearest as
+// "%.7f" rounds it; false where only printf's exact expansion can tell (a
+// value within a millionth of a unit of a half), for 400 degrees or more,
+// and for no number. The sign is the degrees'.
 bool coordinate_units(double degrees, std::uint32_t &units) {
     // 1e7 is exact, so the product is within half an ulp of the true
     // value: far from a half, it rounds as the true value does.
@@ -36,6 +38,8 @@ bool coordinate_units(double degrees, std::uint32_t &units) {
     units = below + (fraction > 0.5);
     return true;
 }
+
+}  // namespace
 
 char *put_coordinate(char *to, double degrees) {
     std::uint32_t units;

@@ -12,12 +12,6 @@ namespace navlog::exporter {
 // take them.
 inline constexpr std::size_t COORDINATE_ROOM = 24;
 
-// A coordinate in ten-millionths of a degree, rounded to the nearest as
-// "%.7f" rounds it; false where only printf's exact expansion can tell (a
-// value within a millionth of a unit of a half), for 400 degrees or more,
-// and for no number. The sign is the degrees'.
-bool coordinate_units(double degrees, std::uint32_t &units);
-
 // A coordinate as "%.7f" prints it, correctly rounded, but never
 // "-0.0000000"; at most COORDINATE_ROOM bytes. Returns where it ends.
 char *put_coordinate(char *to, double degrees);

@@ -57,7 +57,8 @@ class PointText {
       private:
         friend class PointText;
         using Buffer = OutputBuffer<1 << 16, PIECE>;
-        Line(Buffer &buffer) : buffer_(buffer), start_(buffer.reserve(PIECE)), to_(start_) {}
+        explicit Line(Buffer &buffer)
+            : buffer_(buffer), start_(buffer.reserve(PIECE)), to_(start_) {}
         Buffer &buffer_;
         [[maybe_unused]] char *start_;  // for the check of the room
         char *to_;

@@ -14,7 +14,7 @@
 #include "datum.hpp"
 #include "output_buffer.hpp"
 #include "point_text.hpp"
-#include "system.hpp"
+#include "scratch_file.hpp"
 
 namespace navlog::exporter {
 

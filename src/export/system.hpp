@@ -1,6 +1,6 @@
 // What navlog-export needs of the system that differs between POSIX and
-// Windows: file names in UTF-8, the identity of a file, a scratch file, and
-// the command line. On Windows, names go to the system as UTF-16, so that
+// Windows: file names in UTF-8, the identity of a file, and the command
+// line. On Windows, names go to the system as UTF-16, so that
 // any name arrives whatever the system's code page.
 #pragma once
 
@@ -30,12 +30,6 @@ struct FileIdentity {
 };
 // The file that the name opens ("-": standard input); false when none.
 bool identity_of(const std::string &name, FileIdentity &identity);
-
-// A file for holding text back, removed when it is closed or the program
-// ends; nullptr when none can be made.
-std::FILE *scratch_file();
-// Empties a scratch file and moves to its start.
-bool empty_scratch_file(std::FILE *file);
 
 // The arguments as UTF-8: on Windows from the UTF-16 command line, since
 // argv holds them in the system's code page, where a name may not fit.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output_buffer.hpp"
+#include "scratch_file.hpp"
 #include "support.hpp"
 
 namespace navlog {
@@ -15,7 +16,7 @@ namespace {
 
 // What the buffer writes into a stream for the given calls.
 template <typename Fill> std::string written(Fill fill) {
-    std::FILE *f = test::scratch_file();
+    std::FILE *f = exporter::scratch_file();
     fill(f);
     std::fflush(f);
     std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');

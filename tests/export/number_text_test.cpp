@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "point_text.hpp"
+#include "scratch_file.hpp"
 #include "support.hpp"
 
 namespace navlog::exporter {
@@ -103,7 +104,7 @@ TEST(PointText, WritesNumbersAsPrintfDoes) {
         for (std::uint64_t n : {power - 1, power, power + 1})
             numbers.push_back(static_cast<std::uint32_t>(n));
     std::string expected;
-    std::FILE *f = test::scratch_file();
+    std::FILE *f = exporter::scratch_file();
     {
         PointText text(f);
         for (std::uint32_t n : numbers) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formats.hpp"
+#include "scratch_file.hpp"
 #include "support.hpp"
 #include "track.hpp"
 
@@ -22,7 +23,7 @@ TEST(Skeleton, WritesEveryPartOfItsDocument) {
     t.point_count = 2;
     t.records = {{4025520, 1027440}, {4025880, 1027800}};
     std::FILE *in = test::stream_over(t.bytes());
-    std::FILE *out = test::scratch_file();
+    std::FILE *out = exporter::scratch_file();
     ASSERT_NE(in, nullptr);
     ASSERT_NE(out, nullptr);
     {

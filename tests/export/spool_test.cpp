@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "scratch_file.hpp"
 #include "spool.hpp"
 #include "support.hpp"
 
@@ -36,8 +37,8 @@ const Position AWKWARD[] = {
 // release.
 TEST(Spool, ReleasesWhatItWouldHaveWrittenAtOnce) {
     for (int points : {3, 70000}) {
-        std::FILE *held_document = test::scratch_file();
-        std::FILE *direct_document = test::scratch_file();
+        std::FILE *held_document = exporter::scratch_file();
+        std::FILE *direct_document = exporter::scratch_file();
         ASSERT_NE(held_document, nullptr);
         {
             Spool held(held_document, pair);

@@ -23,7 +23,7 @@
 #include "dms.hpp"
 #include "listing.hpp"
 #include "reader.hpp"
-#include "system.hpp"
+#include "scratch_file.hpp"
 #include "track.hpp"
 #include "trackfile.hpp"
 
@@ -55,26 +55,15 @@ std::FILE *file_of(const std::uint8_t *data, std::size_t size) {
     return stream;
 }
 
-// The records that the strict reader takes from the stream.
-std::vector<navlog::TrackPoint> strict_records(std::FILE *stream) {
-    std::rewind(stream);
-    navlog::exporter::TrackReader strict(stream);
-    std::vector<navlog::TrackPoint> records;
-    navlog::TrackPoint point;
-    if (strict.read_header())
-        while (strict.next(point))
-            records.push_back(point);
-    return records;
-}
-
 // The two readers decode the same fields from the same bytes: every record
 // that the strict reader takes, the data name, and the count where the file
-// holds it. A disagreement stops the fuzzer.
-void check_readers_agree(std::FILE *stream) {
+// holds it. A disagreement stops the fuzzer. Returns the strict reader's
+// records.
+std::vector<navlog::TrackPoint> check_readers_agree(std::FILE *stream) {
     std::rewind(stream);
     navlog::exporter::TrackReader strict(stream);
     if (!strict.read_header())
-        return;
+        return {};
     std::vector<navlog::TrackPoint> records;
     navlog::TrackPoint point;
     while (strict.next(point))
@@ -101,6 +90,7 @@ void check_readers_agree(std::FILE *stream) {
         if (listed.longitude != expected.longitude || listed.latitude != expected.latitude)
             __builtin_trap();
     }
+    return records;
 }
 
 // navlog's point lines, from the listing on standard output, say what the
@@ -182,14 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (stream == nullptr)
         return 0;
     export_all_formats(stream);
-    check_readers_agree(stream);
+    std::vector<navlog::TrackPoint> records = check_readers_agree(stream);
 
     std::rewind(stream);
     if (!navlog::has_track_signature(stream)) {
         std::fclose(stream);
         return 0;
     }
-    std::vector<navlog::TrackPoint> records = strict_records(stream);
     std::rewind(stream);
     empty_standard_output();
     navlog::TrackHeader header = navlog::report_header(stream);

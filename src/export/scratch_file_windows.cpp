@@ -1,0 +1,41 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "scratch_file.hpp"
+
+namespace navlog::exporter {
+
+// tmpfile() here makes its file in the root of the drive, where a user may
+// not write: the user's own temporary folder instead.
+std::FILE *scratch_file() {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"nvl", 0, name) == 0)
+        return nullptr;
+    HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ::DeleteFileW(name);
+        return nullptr;
+    }
+    int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE *file = ::_fdopen(fd, "w+b");
+    if (file == nullptr)
+        ::_close(fd);
+    return file;
+}
+
+bool empty_scratch_file(std::FILE *file) {
+    std::rewind(file);
+    return ::_chsize_s(::_fileno(file), 0) == 0;
+}
+
+}  // namespace navlog::exporter
