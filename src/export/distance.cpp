@@ -57,9 +57,10 @@ double Odometer::segment(const Surface &a, const Surface &b) {
     if (h2 == 0)
         return std::sqrt(c2);
     double w2 = 1 - E2 * (a.sin_phi * a.sin_phi + b.sin_phi * b.sin_phi) / 2;
-    double m = A * (1 - E2) / (w2 * std::sqrt(w2));
-    double n = A / std::sqrt(w2);
-    double k = (north * north / m + east * east / n) / h2;
+    // The curvatures of the meridian, 1 / M, and of the prime vertical, 1 / N.
+    double w = std::sqrt(w2);
+    double over_m = w2 * w / (A * (1 - E2)), over_n = w / A;
+    double k = (north * north * over_m + east * east * over_n) / h2;
     double x = c2 * k * k;
     return std::sqrt(c2) * (1 + x * (1.0 / 24 + x * (3.0 / 640)));
 }
