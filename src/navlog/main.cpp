@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "banner_texts.hpp"
 #include "console.hpp"
 #include "listing.hpp"
 #include "texts.hpp"
@@ -26,7 +27,8 @@
 
 namespace {
 
-// Constants of the build, set where the project is configured.
+// Constants of the build, set where the project is configured and turned
+// into Shift-JIS there.
 constexpr const char *AUTHOR_CREDIT = NAVLOG_AUTHOR_CREDIT;
 constexpr const char *CONTACT_EMAIL = NAVLOG_CONTACT_EMAIL;
 constexpr const char *HOMEPAGE_ADDRESS = NAVLOG_HOMEPAGE_ADDRESS;

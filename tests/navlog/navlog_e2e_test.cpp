@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "banner_texts.hpp"
 #include "support.hpp"
 
 namespace fs = std::filesystem;
