@@ -118,6 +118,8 @@ struct RunOptions {
     Pipe pipe = Pipe::None;
     std::string piped_bytes;
     bool hold_pipe_open = false;  // the writer keeps the pipe open until the program ends
+    // Variables set for the program, such as a locale (POSIX only).
+    std::vector<std::pair<std::string, std::string>> environment;
     // A signal sent to the program once a file whose name begins with
     // signal_when is in the folder; 0 for none.
     int signal = 0;
@@ -147,8 +149,8 @@ std::string absolute_form(const std::filesystem::path &path);
 std::string with_line_ends(std::string_view text);
 
 // Why a run with these options cannot be made on this system, or nullptr
-// when it can: Windows has no FIFO, /dev/full, file size limit, signals or
-// file modes that keep the owner out.
+// when it can: Windows has no FIFO, /dev/full, file size limit, signals,
+// file modes that keep the owner out or locales.
 const char *not_on_this_system(const RunOptions &options, Stdout out);
 
 int process_id();

@@ -174,6 +174,8 @@ Result run_program(const char *path, const std::filesystem::path &dir,
              prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
              prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
             _exit(126);
+        for (const auto &[name, value] : options.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         execvp(path, argv.data());
         _exit(127);
     }

@@ -118,6 +118,8 @@ const char *not_on_this_system(const RunOptions &options, Stdout out) {
         return "POSIX signals";
     if (options.file_size_limit >= 0)
         return "a file size limit is POSIX (RLIMIT_FSIZE)";
+    if (!options.environment.empty())
+        return "locales are POSIX";
     if (options.without_override)
         return "Windows has no file mode that keeps a file's owner from reading it";
     if (out == Stdout::DevFull)

@@ -8,4 +8,13 @@ namespace navlog {
 // whatever the run found: then the status is 1 and standard error says why.
 [[noreturn]] void end_run(int status);
 
+// The encodings a message on standard error can be written in. The report
+// is Shift-JIS wherever it runs; standard error is read on the terminal,
+// so it follows the user's locale.
+enum class MessageEncoding { Utf8, Cp932, Ascii };
+
+// The encoding for a locale's character set, as nl_langinfo(CODESET) names
+// it ("UTF-8", "SHIFT_JIS", ...): ASCII for any set that is neither.
+MessageEncoding message_encoding_for(const char *codeset);
+
 }  // namespace navlog

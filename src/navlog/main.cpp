@@ -10,7 +10,9 @@
 //   - lines end in LF, where MS-DOS wrote CR LF; the Windows build writes
 //     CR LF as the original did, through its C runtime's text mode;
 //   - a report that cannot be written gets a message on standard error and
-//     status 1;
+//     status 1; that message follows the locale (UTF-8, Shift-JIS, or
+//     ASCII for any other), since it is read on the terminal and is no
+//     part of the report;
 //   - a folder counts as a file that does not open;
 //   - a pipe is read as a file is: moves within the header read on, in
 //     both, rather than seek.

@@ -86,11 +86,15 @@ inline constexpr char NAME_COUNT_LINES[] = "\x83\x66\x81\x5B\x83\x5E\x96\xBC"  /
                                            "\x90\x94"                          // 数
                                            "  %4d\n";
 
-// Standard output could not be written.
+// Standard output could not be written. Standard error is read on the
+// terminal, not kept with the report, so this one message is also given in
+// UTF-8 and in ASCII, for the locale's encoding.
 inline constexpr char WRITE_ERROR[] = "NAVLOG: "
                                       "\x95\x57\x8F\x80\x8F\x6F\x97\xCD"  // 標準出力
                                       "\x82\xC9\x8F\x91\x82\xAB\x8D\x9E"  // に書き込
                                       "\x82\xDF\x82\xDC\x82\xB9\x82\xF1"  // めません
                                       "\n";
+inline constexpr char WRITE_ERROR_UTF8[] = "NAVLOG: 標準出力に書き込めません\n";
+inline constexpr char WRITE_ERROR_ASCII[] = "NAVLOG: cannot write to standard output\n";
 
 }  // namespace navlog

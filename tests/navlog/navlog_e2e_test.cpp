@@ -40,7 +40,9 @@ const std::string USAGE = to_sjis("\nNAVLOG [filename]\n"
 const std::string INVALID_OPTION = to_sjis("オプションが不正です\n\a");
 const std::string OPEN_FAILURE = to_sjis("ファイルが指定されていません\n\a");
 const std::string MISMATCH = to_sjis("\n軌跡データファイルのヘッダが違います\b\n\n");
-const std::string WRITE_ERROR = to_sjis("NAVLOG: 標準出力に書き込めません\n");
+// The one message on standard error, in the locale's encoding.
+const std::string WRITE_ERROR_TEXT = "NAVLOG: 標準出力に書き込めません\n";
+const std::string WRITE_ERROR_ASCII = "NAVLOG: cannot write to standard output\n";
 
 std::string file_name_line(const std::string &name) {
     std::string padded = name;
@@ -345,16 +347,69 @@ class NavlogOutput : public test::TempFolderTest, public testing::WithParamInter
 
 TEST_P(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
     const WriteCase &c = GetParam();
-    if (const char *why = test::not_on_this_system({}, c.to))
+    test::RunOptions options;
+    if (!test::ON_WINDOWS)
+        options.environment = {{"LC_ALL", "C.UTF-8"}};
+    if (const char *why = test::not_on_this_system(options, c.to))
         GTEST_SKIP() << why;
     test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
     test::write_file(dir_ / "bad.trk", "TRAC1.01");
-    Result r = run_navlog(dir_, c.args, c.to);
+    Result r = run_navlog(dir_, c.args, c.to, options);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.message ? test::with_line_ends(WRITE_ERROR) : "");
+    EXPECT_EQ(r.err, c.message ? test::with_line_ends(WRITE_ERROR_TEXT) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, NavlogOutput, testing::ValuesIn(WRITE_CASES), test::ByRowName());
+
+// The report is Shift-JIS whatever the locale; the message on standard
+// error is read on the terminal, so it is written as the locale encodes
+// text, and in ASCII where the locale is neither UTF-8 nor Shift-JIS.
+struct LocaleCase {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string message;
+};
+
+const LocaleCase LOCALE_CASES[] = {
+    {"a UTF-8 locale", {{"LC_ALL", "C.UTF-8"}}, WRITE_ERROR_TEXT},
+    {"LANG alone", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, WRITE_ERROR_TEXT},
+    {"the C locale", {{"LC_ALL", "C"}}, WRITE_ERROR_ASCII},
+    {"a locale that is not there", {{"LC_ALL", "xx_XX.UTF-8"}}, WRITE_ERROR_ASCII},
+    {"a Shift-JIS locale",
+     {{"LOCPATH", "locale"}, {"LC_ALL", "ja_JP.SJIS"}},
+     to_sjis(WRITE_ERROR_TEXT)},
+};
+
+void PrintTo(const LocaleCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class NavlogMessageLocale : public test::TempFolderTest,
+                            public testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(NavlogMessageLocale, WritesTheMessageAsTheLocaleEncodesText) {
+    const LocaleCase &c = GetParam();
+    test::RunOptions options;
+    options.environment = c.environment;
+    if (const char *why = test::not_on_this_system(options, Stdout::DevFull))
+        GTEST_SKIP() << why;
+    // A Shift-JIS locale is made for the run: Debian ships none ready.
+    if (c.environment.front().first == "LOCPATH") {
+        fs::create_directory(dir_ / "locale");
+        test::run_program("localedef", dir_,
+                          {"-f", "SHIFT_JIS", "-i", "ja_JP", "locale/ja_JP.SJIS"}, Stdout::DevNull);
+        if (!fs::exists(dir_ / "locale" / "ja_JP.SJIS" / "LC_CTYPE"))
+            GTEST_SKIP() << "localedef, or the SHIFT_JIS character map of Debian's locales, "
+                            "is not installed";
+    }
+    test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
+    Result r = run_navlog(dir_, {"track.trk"}, Stdout::DevFull, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(test::same_bytes(r.err, c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NavlogMessageLocale, testing::ValuesIn(LOCALE_CASES),
+                         test::ByRowName());
 
 }  // namespace
 }  // namespace navlog

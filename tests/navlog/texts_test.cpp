@@ -32,6 +32,13 @@ TEST(FixedTexts, DecodeFromCp932ToTheirReadableText) {
         EXPECT_EQ(test::from_sjis(t.sjis), t.readable) << t.name;
 }
 
+// The message on standard error says the same in every encoding it has.
+TEST(FixedTexts, WriteErrorIsOneMessageInEachEncoding) {
+    EXPECT_EQ(test::from_sjis(WRITE_ERROR), WRITE_ERROR_UTF8);
+    for (const char *c = WRITE_ERROR_ASCII; *c != '\0'; ++c)
+        EXPECT_LT(static_cast<unsigned char>(*c), 0x80) << WRITE_ERROR_ASCII;
+}
+
 // The heading and the closing line of the header section are both 40 bytes.
 TEST(FixedTexts, HeadingIsAsWideAsTheClosingLine) {
     EXPECT_EQ(std::string_view(HEADER_HEADING).size(), 1 + 40 + 1);
