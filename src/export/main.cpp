@@ -124,7 +124,7 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
     bool from_stdin = std::strcmp(name, "-") == 0;
     std::FILE *in = from_stdin ? stdin : open_file(name, "rb");
     if (in == nullptr) {
-        warn(stderr, "%s: %s", clean_utf8(name).c_str(), std::strerror(errno));
+        warn(stderr, "%s: %s", shown(name).c_str(), std::strerror(errno));
         return false;
     }
     // The reader takes the points in blocks of its own. Through the
@@ -136,10 +136,6 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
     if (!from_stdin)
         std::fclose(in);
     return ok;
-}
-
-std::string shown(const char *value) {
-    return clean_utf8(value);
 }
 
 }  // namespace
@@ -229,8 +225,12 @@ int main(int argc, char *system_argv[]) {
                 usage_error("option '%s' takes no value", arg.substr(0, arg.find('=')).c_str());
             if (c == ':')
                 usage_error("option '%s' needs a value", arg.c_str());
+            // The letter is shown as itself only where it is one: any other
+            // byte stands as U+FFFD.
             if (optopt != 0 && arg.rfind("--", 0) != 0)
-                arg = std::string("-") + static_cast<char>(optopt);
+                arg = std::string("-") + (optopt > ' ' && optopt < 0x7F
+                                              ? std::string(1, static_cast<char>(optopt))
+                                              : std::string("\uFFFD"));
             usage_error("unknown option '%s'", arg.c_str());
         }
         }

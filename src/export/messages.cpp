@@ -3,7 +3,13 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "text.hpp"
+
 namespace navlog::exporter {
+
+std::string shown(std::string_view bytes) {
+    return clean_utf8(bytes);
+}
 
 void warn(std::FILE *to, const char *format, ...) {
     std::va_list args;

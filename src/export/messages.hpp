@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace navlog::exporter {
 
@@ -14,6 +16,11 @@ inline constexpr char PROGRAM[] = "navlog-export";
 #else
 #define NAVLOG_PRINTF(format_index)
 #endif
+
+// Every byte that a message echoes (an option, a path, a name) passes
+// through here: invalid UTF-8 becomes U+FFFD and control characters are
+// dropped, so that no message can steer a terminal or break a line.
+std::string shown(std::string_view bytes);
 
 // One line to the given stream, the program's name before it.
 void warn(std::FILE *to, const char *format, ...) NAVLOG_PRINTF(2);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages.hpp"
 #include "output.hpp"
 #include "system.hpp"
 
@@ -15,8 +16,8 @@ std::string folder_of(const std::string &path) {
 
 std::string no_temporary_file(const std::string &folder, int error) {
     // Writing in place instead would lose the old file to a failure.
-    return "cannot make a temporary file in " + (folder.empty() ? std::string("./") : folder) +
-           ": " + std::strerror(error) +
+    return "cannot make a temporary file in " +
+           (folder.empty() ? std::string("./") : shown(folder)) + ": " + std::strerror(error) +
            "; to write the file in place, write to standard output and redirect it there";
 }
 

@@ -51,6 +51,7 @@ bool TrackReader::read_header() {
         error_ = errno != 0 ? errno : EIO;
         return false;
     }
+    header_length_ = got;
     if (got < TRACK_SIGNATURE_LENGTH ||
         std::memcmp(header, TRACK_SIGNATURE, TRACK_SIGNATURE_LENGTH) != 0)
         return false;

@@ -48,6 +48,10 @@ class TrackReader {
     std::string_view data_name() const {
         return data_name_;
     }
+    // How much of the header the file holds: POINTS_OFFSET when all of it.
+    std::size_t header_length() const {
+        return header_length_;
+    }
     std::uint32_t records_read() const {
         return records_read_;
     }
@@ -62,6 +66,7 @@ class TrackReader {
     std::optional<std::array<std::uint8_t, DATE_TIME_LENGTH>> date_time_;
     std::string data_name_;
     std::uint32_t records_read_ = 0;
+    std::size_t header_length_ = 0;
     int error_ = 0;
     // The records read ahead, and the next of them to hand out: 32 KiB at a
     // time, which the C library reads straight into the block when the

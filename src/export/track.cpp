@@ -22,21 +22,44 @@ Position position_of(const TrackPoint &point, bool tokyo_datum) {
     return p;
 }
 
+namespace {
+
+// What a header that ends after the given number of bytes lacks.
+std::string cut_fields(std::size_t length) {
+    auto lacks = [&](long offset, std::size_t width) {
+        return length < static_cast<std::size_t>(offset) + width;
+    };
+    std::string missing;
+    auto add = [&](const char *what) {
+        missing += (missing.empty() ? ": " : ", ") + std::string(what);
+    };
+    if (lacks(DATE_TIME_OFFSET, DATE_TIME_LENGTH))
+        add("no recording time");
+    if (lacks(POINT_COUNT_OFFSET, POINT_COUNT_LENGTH))
+        add("no point count");
+    if (length <= static_cast<std::size_t>(DATA_NAME_OFFSET))
+        add("no data name");
+    else if (lacks(DATA_NAME_OFFSET, DATA_NAME_LENGTH))
+        add("the data name cut short");
+    return missing;
+}
+
+}  // namespace
+
 bool export_track(std::FILE *in, std::string_view name, const ExportOptions &options,
                   DocumentWriter &writer, std::FILE *diagnostics) {
-    // Control characters in a name could steer a terminal; messages leave them out.
-    const std::string shown = clean_utf8(name);
+    const std::string shown_name = shown(name);
     TrackReader reader(in);
     if (!reader.read_header()) {
         if (reader.error() != 0)
-            warn(diagnostics, "%s: %s", shown.c_str(), std::strerror(reader.error()));
+            warn(diagnostics, "%s: %s", shown_name.c_str(), std::strerror(reader.error()));
         else
-            warn(diagnostics, "%s: not a track file", shown.c_str());
+            warn(diagnostics, "%s: not a track file", shown_name.c_str());
         return false;
     }
 
     TrackInfo track;
-    track.source = shown;
+    track.source = shown_name;
     track.name = decode_data_name(reader.data_name());
     if (track.name.empty())
         track.name = clean_utf8(file_stem(name == "-" ? "stdin" : name));
@@ -48,8 +71,12 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
         else
             warn(diagnostics,
                  "%s: the recording time is no date from 1980 to 2099; the track has none",
-                 shown.c_str());
+                 shown_name.c_str());
     }
+
+    if (reader.header_length() < static_cast<std::size_t>(POINTS_OFFSET))
+        warn(diagnostics, "%s: the header ends after %zu of its %ld bytes%s", shown_name.c_str(),
+             reader.header_length(), POINTS_OFFSET, cut_fields(reader.header_length()).c_str());
 
     writer.begin_track(track);
     TrackStats stats;
@@ -69,18 +96,18 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     writer.end_track(stats);
 
     if (reader.error() != 0) {
-        warn(diagnostics, "%s: %s", shown.c_str(), std::strerror(reader.error()));
+        warn(diagnostics, "%s: %s", shown_name.c_str(), std::strerror(reader.error()));
         return false;
     }
     if (reader.records_read() < reader.point_count())
-        warn(diagnostics, "%s: header counts %u points, file holds %u", shown.c_str(),
+        warn(diagnostics, "%s: header counts %u points, file holds %u", shown_name.c_str(),
              static_cast<unsigned>(reader.point_count()),
              static_cast<unsigned>(reader.records_read()));
     if (stats.left_out > 0)
         warn(diagnostics,
              "%s: left out %u points that cannot be positions (latitude above 90 or "
              "longitude of 180 degrees or more, or both 0)",
-             shown.c_str(), static_cast<unsigned>(stats.left_out));
+             shown_name.c_str(), static_cast<unsigned>(stats.left_out));
     return true;
 }
 
