@@ -36,18 +36,6 @@ const char *terminal_codeset() {
 #endif
 }
 
-const char *write_error_text() {
-    switch (message_encoding_for(terminal_codeset())) {
-    case MessageEncoding::Utf8:
-        return WRITE_ERROR_UTF8;
-    case MessageEncoding::Cp932:
-        return WRITE_ERROR;
-    case MessageEncoding::Ascii:
-        break;
-    }
-    return WRITE_ERROR_ASCII;
-}
-
 }  // namespace
 
 MessageEncoding message_encoding_for(const char *codeset) {
@@ -73,10 +61,25 @@ MessageEncoding message_encoding_for(const char *codeset) {
     return MessageEncoding::Ascii;
 }
 
+void tell(const Message &message) {
+    const char *text = message.ascii;
+    switch (message_encoding_for(terminal_codeset())) {
+    case MessageEncoding::Utf8:
+        text = message.utf8;
+        break;
+    case MessageEncoding::Cp932:
+        text = message.cp932;
+        break;
+    case MessageEncoding::Ascii:
+        break;
+    }
+    std::fputs(text, stderr);
+}
+
 void end_run(int status) {
     // ferror catches a write that failed earlier, fflush one still pending.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs(write_error_text(), stderr);
+        tell(WRITE_FAILED);
         status = EXIT_FAILURE;
     }
     std::exit(status);

@@ -1,7 +1,13 @@
 // How every run of NAVLOG ends.
 #pragma once
 
+#include "texts.hpp"
+
 namespace navlog {
+
+// Writes the message to standard error in the encoding of the user's
+// locale.
+void tell(const Message &message);
 
 // Ends the process with the given status once standard output has been
 // written out. A report that could not be written in full is a failure,

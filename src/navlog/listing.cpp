@@ -105,7 +105,7 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
     return to;
 }
 
-void list_points(std::FILE *stream, const TrackHeader &header) {
+bool list_points(std::FILE *stream, const TrackHeader &header) {
     // The longest listing, 3 MB, goes out in 47 writes. A piece of a power
     // of two, written where the file holds a whole number of them, lets the
     // kernel keep the text in blocks of that size: 64 KiB costs less than
@@ -117,14 +117,25 @@ void list_points(std::FILE *stream, const TrackHeader &header) {
     PointNumber number;
     // Counted down from a copy: the text written may alias the header, so
     // the loop would read the count again after every line.
-    for (std::uint32_t left = header.point_count; left > 0; --left, number.advance()) {
+    bool read = !std::ferror(stream);
+    for (std::uint32_t left = header.point_count; read && left > 0; --left, number.advance()) {
         // Once a read has met the end of the file, every byte after it
         // reads as 0xFF: the stream need not be asked again.
-        TrackPoint point = ended ? BEYOND_THE_END : read_point(stream, ended);
+        TrackPoint point = BEYOND_THE_END;
+        if (!ended) {
+            point = read_point(stream, ended);
+            // The end of the file lists as 0xFF; a read that failed lists
+            // nothing more.
+            if (ended && std::ferror(stream)) {
+                read = false;
+                break;
+            }
+        }
         out.commit(point_line(out.reserve(POINT_LINE_ROOM), number, point));
     }
     out.flush();
     std::fclose(stream);
+    return read;
 }
 
 }  // namespace navlog

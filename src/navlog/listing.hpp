@@ -61,7 +61,9 @@ class PointNumber {
 char *point_line(char *to, const PointNumber &number, const TrackPoint &point);
 
 // Lists records 1 to header.point_count from the start of the records,
-// whatever the file holds, and closes the stream.
-void list_points(std::FILE *stream, const TrackHeader &header);
+// whatever the file holds past its end, and closes the stream. A read that
+// fails, rather than meets the end, ends the listing before the point it
+// failed in: then the result is false.
+bool list_points(std::FILE *stream, const TrackHeader &header);
 
 }  // namespace navlog

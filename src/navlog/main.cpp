@@ -13,6 +13,10 @@
 //     status 1; that message follows the locale (UTF-8, Shift-JIS, or
 //     ASCII for any other), since it is read on the terminal and is no
 //     part of the report;
+//   - a read that fails, rather than meets the end of the file, ends the
+//     listing before the point it failed in, with a message on standard
+//     error (in the locale's encoding, as above) and status 1; the end of
+//     the file still reads as 0xFF;
 //   - a folder counts as a file that does not open;
 //   - a pipe is read as a file is: moves within the header read on, in
 //     both, rather than seek.
@@ -104,6 +108,9 @@ int main(int argc, char *argv[]) {
         std::printf(navlog::FILE_NAME_LINE, file_name);
 
     navlog::TrackHeader header = navlog::report_header(stream);
-    navlog::list_points(stream, header);
+    if (!navlog::list_points(stream, header)) {
+        navlog::tell(navlog::READ_FAILED);
+        navlog::end_run(1);
+    }
     navlog::end_run(0);
 }

@@ -86,9 +86,16 @@ inline constexpr char NAME_COUNT_LINES[] = "\x83\x66\x81\x5B\x83\x5E\x96\xBC"  /
                                            "\x90\x94"                          // 数
                                            "  %4d\n";
 
-// Standard output could not be written. Standard error is read on the
-// terminal, not kept with the report, so this one message is also given in
-// UTF-8 and in ASCII, for the locale's encoding.
+// The messages on standard error. Standard error is read on the terminal,
+// not kept with the report, so each is also given in UTF-8 and in ASCII,
+// for the locale's encoding.
+struct Message {
+    const char *cp932;
+    const char *utf8;
+    const char *ascii;
+};
+
+// Standard output could not be written.
 inline constexpr char WRITE_ERROR[] = "NAVLOG: "
                                       "\x95\x57\x8F\x80\x8F\x6F\x97\xCD"  // 標準出力
                                       "\x82\xC9\x8F\x91\x82\xAB\x8D\x9E"  // に書き込
@@ -96,5 +103,16 @@ inline constexpr char WRITE_ERROR[] = "NAVLOG: "
                                       "\n";
 inline constexpr char WRITE_ERROR_UTF8[] = "NAVLOG: 標準出力に書き込めません\n";
 inline constexpr char WRITE_ERROR_ASCII[] = "NAVLOG: cannot write to standard output\n";
+inline constexpr Message WRITE_FAILED{WRITE_ERROR, WRITE_ERROR_UTF8, WRITE_ERROR_ASCII};
+
+// The track file could not be read (not its end: a failing disk or disc).
+inline constexpr char READ_ERROR[] = "NAVLOG: "
+                                     "\x8B\x4F\x90\xD5\x83\x74\x83\x40"  // 軌跡ファ
+                                     "\x83\x43\x83\x8B\x82\xF0\x93\xC7"  // イルを読
+                                     "\x82\xDF\x82\xDC\x82\xB9\x82\xF1"  // めません
+                                     "\n";
+inline constexpr char READ_ERROR_UTF8[] = "NAVLOG: 軌跡ファイルを読めません\n";
+inline constexpr char READ_ERROR_ASCII[] = "NAVLOG: cannot read the track file\n";
+inline constexpr Message READ_FAILED{READ_ERROR, READ_ERROR_UTF8, READ_ERROR_ASCII};
 
 }  // namespace navlog

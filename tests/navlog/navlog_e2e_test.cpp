@@ -43,6 +43,7 @@ const std::string MISMATCH = to_sjis("\n軌跡データファイルのヘッダ�
 // The one message on standard error, in the locale's encoding.
 const std::string WRITE_ERROR_TEXT = "NAVLOG: 標準出力に書き込めません\n";
 const std::string WRITE_ERROR_ASCII = "NAVLOG: cannot write to standard output\n";
+const std::string READ_ERROR_TEXT = "NAVLOG: 軌跡ファイルを読めません\n";
 
 std::string file_name_line(const std::string &name) {
     std::string padded = name;
@@ -406,6 +407,39 @@ TEST_P(NavlogMessageLocale, WritesTheMessageAsTheLocaleEncodesText) {
     Result r = run_navlog(dir_, {"track.trk"}, Stdout::DevFull, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(test::same_bytes(r.err, c.message));
+}
+
+class NavlogRead : public test::TempFolderTest {};
+
+// A read that fails, as on a failing disk, is no end of the file: the
+// listing stops before the point it failed in, with a message and status
+// 1, where the end of a file would list every later point as 0xFF. strace
+// makes the second read of the file fail; 6,000 points take more than
+// one.
+TEST_F(NavlogRead, AFailedReadEndsTheListingWithAMessage) {
+    test::RunOptions options;
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    if (const char *why = test::not_on_this_system(options, Stdout::File))
+        GTEST_SKIP() << why;
+    test::write_file(dir_ / "big.trk",
+                     sample_track(6000, std::vector<test::Record>(6000, RECORD_1)).bytes());
+    Result whole = run_navlog(dir_, {"/#", "big.trk"}, Stdout::File);
+    ASSERT_EQ(whole.status, 0);
+    Result r = test::run_program("strace", dir_,
+                                 {"-o", "/dev/null", "-P", test::absolute_form(dir_ / "big.trk"),
+                                  "-e", "trace=read", "-e", "inject=read:error=EIO:when=2",
+                                  NAVLOG_PATH, "/#", "big.trk"},
+                                 Stdout::File, options);
+    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
+        GTEST_SKIP() << "strace cannot run here: " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, READ_ERROR_TEXT);
+    // Every line before the failure, as the whole listing has it, and none
+    // after.
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_LT(r.out.size(), whole.out.size());
+    EXPECT_TRUE(test::same_bytes(r.out, whole.out.substr(0, r.out.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NavlogMessageLocale, testing::ValuesIn(LOCALE_CASES),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "support.hpp"
 #include "texts.hpp"
 
@@ -25,6 +27,7 @@ const FixedText FIXED_TEXTS[] = {
     {"DATE_LINE", DATE_LINE, "データ日時  %02x%02x年%02x月%02x日　%02x時%02x分%02x秒\n"},
     {"NAME_COUNT_LINES", NAME_COUNT_LINES, "データ名称  %-20s\n軌　跡　数  %4d\n"},
     {"WRITE_ERROR", WRITE_ERROR, "NAVLOG: 標準出力に書き込めません\n"},
+    {"READ_ERROR", READ_ERROR, "NAVLOG: 軌跡ファイルを読めません\n"},
 };
 
 TEST(FixedTexts, DecodeFromCp932ToTheirReadableText) {
@@ -32,11 +35,13 @@ TEST(FixedTexts, DecodeFromCp932ToTheirReadableText) {
         EXPECT_EQ(test::from_sjis(t.sjis), t.readable) << t.name;
 }
 
-// The message on standard error says the same in every encoding it has.
-TEST(FixedTexts, WriteErrorIsOneMessageInEachEncoding) {
-    EXPECT_EQ(test::from_sjis(WRITE_ERROR), WRITE_ERROR_UTF8);
-    for (const char *c = WRITE_ERROR_ASCII; *c != '\0'; ++c)
-        EXPECT_LT(static_cast<unsigned char>(*c), 0x80) << WRITE_ERROR_ASCII;
+// Each message on standard error says the same in every encoding it has.
+TEST(FixedTexts, MessagesAreOneTextInEachEncoding) {
+    for (const Message &m : {WRITE_FAILED, READ_FAILED}) {
+        EXPECT_EQ(test::from_sjis(m.cp932), m.utf8);
+        for (const char *c = m.ascii; *c != '\0'; ++c)
+            EXPECT_LT(static_cast<unsigned char>(*c), 0x80) << m.ascii;
+    }
 }
 
 // The heading and the closing line of the header section are both 40 bytes.
