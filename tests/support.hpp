@@ -121,7 +121,8 @@ struct RunOptions {
     // Variables set for the program, such as a locale (POSIX only).
     std::vector<std::pair<std::string, std::string>> environment;
     // A signal sent to the program once a file whose name begins with
-    // signal_when is in the folder; 0 for none.
+    // signal_when is in the folder, or, where signal_when is empty, once the
+    // program holds a file there open for writing; 0 for none.
     int signal = 0;
     std::string signal_when;
 };

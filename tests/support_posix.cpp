@@ -89,10 +89,35 @@ pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const s
 
 // Waits, for ten seconds at most, until the folder holds a file whose name
 // begins with prefix.
-bool wait_for_file(const std::filesystem::path &dir, const std::string &prefix) {
+// Whether the process holds a file in the folder open for writing, named
+// or not: Linux shows each descriptor's file in /proc, and its flags.
+bool writes_in(pid_t pid, const std::filesystem::path &dir) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string folder = std::filesystem::canonical(dir).string() + "/";
+    std::error_code failed;
+    for (const auto &entry : std::filesystem::directory_iterator(proc + "/fd", failed)) {
+        std::string fd = entry.path().filename().string();
+        std::error_code unreadable;
+        std::string file = std::filesystem::read_symlink(entry.path(), unreadable).string();
+        if (unreadable || file.rfind(folder, 0) != 0 || fd == "0" || fd == "1" || fd == "2")
+            continue;
+        std::string info = read_file(proc + "/fdinfo/" + fd);
+        std::size_t at = info.find("flags:");
+        if (at != std::string::npos &&
+            (std::stoul(info.substr(at + 6), nullptr, 8) & O_ACCMODE) != O_RDONLY)
+            return true;
+    }
+    return false;
+}
+
+// Waits until a file whose name begins with prefix is in the folder, or,
+// for no prefix, until the process writes a file there.
+bool wait_for_file(pid_t pid, const std::filesystem::path &dir, const std::string &prefix) {
     for (int tries = 0; tries < 1000; ++tries) {
+        if (prefix.empty() && writes_in(pid, dir))
+            return true;
         for (const auto &entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            if (!prefix.empty() && entry.path().filename().string().rfind(prefix, 0) == 0)
                 return true;
         usleep(10000);
     }
@@ -156,9 +181,12 @@ Result run_program(const char *path, const std::filesystem::path &dir,
             take_read_end(ends, 0);
         else if (options.pipe == Pipe::Fd3)
             take_read_end(ends, 3);
-        if (options.signal != 0)
-            for (int sig : {SIGINT, SIGTERM, SIGHUP})
-                signal(sig, SIG_DFL);  // whatever the test runner ignores
+        if (options.signal != 0) {
+            signal(options.signal, SIG_DFL);  // whatever the test runner ignores
+            // SIGQUIT and others dump a core; none is wanted in the folder.
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+        }
         if (options.file_size_limit >= 0) {
             // A write past the limit then fails with EFBIG, as on a full disk.
             signal(SIGXFSZ, SIG_IGN);
@@ -186,7 +214,7 @@ Result run_program(const char *path, const std::filesystem::path &dir,
         if (end >= 0)
             close(end);
     if (options.signal != 0) {
-        if (wait_for_file(dir, options.signal_when))
+        if (wait_for_file(pid, dir, options.signal_when))
             kill(pid, options.signal);
         else
             ADD_FAILURE() << "no file " << options.signal_when << "... appeared";

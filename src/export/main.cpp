@@ -106,11 +106,8 @@ bool is_tile_template(std::string_view s) {
            s.find("{y}") != std::string_view::npos;
 }
 
-// The input among the files that is the output file itself, if any.
-const char *input_that_is(const char *output, char *const files[], int count) {
-    FileIdentity out;
-    if (!identity_of(output, out))
-        return nullptr;  // a new file is no input
+// The input among the files that is the given file, if any.
+const char *input_that_is(const FileIdentity &out, char *const files[], int count) {
     for (int i = 0; i < count; ++i) {
         FileIdentity in;
         if (identity_of(files[i], in) && in == out)
@@ -239,13 +236,6 @@ int main(int argc, char *system_argv[]) {
         usage_error("no track file given");
     options.distance = format->distance;
 
-    if (output != nullptr) {
-        if (const char *input = input_that_is(output, argv + optind, argc - optind)) {
-            warn(stderr, "%s: is the input %s as well; nothing written", shown(output).c_str(),
-                 shown(input).c_str());
-            return 1;
-        }
-    }
     OutputFile file;
     std::FILE *out = stdout;
     if (output != nullptr) {
@@ -254,6 +244,18 @@ int main(int argc, char *system_argv[]) {
             return 1;
         }
         out = file.stream();
+    }
+    // The file that the document replaces or goes to is no input: checked
+    // on that very file, once it is open, and on standard output too.
+    FileIdentity target;
+    if (output != nullptr ? file.replaces(target) : identity_of_standard_output(target)) {
+        if (const char *input = input_that_is(target, argv + optind, argc - optind)) {
+            file.discard();
+            warn(stderr, "%s: is the input %s as well; nothing written",
+                 output != nullptr ? shown(output).c_str() : "standard output",
+                 shown(input).c_str());
+            return 1;
+        }
     }
 
     // The document goes out in large pieces, not in the 4 KiB of a file's

@@ -14,6 +14,20 @@ std::string folder_of(const std::string &path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+std::string temporary_stem(std::string_view name, std::size_t suffix_length) {
+    // 255 bytes is NAME_MAX on Linux's file systems, and no more UTF-16
+    // units than that on Windows'.
+    constexpr std::size_t NAME_LIMIT = 255;
+    std::size_t room = NAME_LIMIT - 1 - suffix_length;
+    if (name.size() > room) {
+        // Not in the middle of a character: continuation bytes are 10xxxxxx.
+        while (room > 0 && (static_cast<unsigned char>(name[room]) & 0xC0) == 0x80)
+            --room;
+        name = name.substr(0, room);
+    }
+    return "." + std::string(name);
+}
+
 std::string no_temporary_file(const std::string &folder, int error) {
     // Writing in place instead would lose the old file to a failure.
     return "cannot make a temporary file in " +
@@ -38,20 +52,19 @@ OutputFile::~OutputFile() {
 bool OutputFile::commit() {
     bool ok = flushed_cleanly(stream_);
     int error = errno;
-    if (ok && !temporary_.empty() && (error = sync_to_disk(stream_)) != 0)
+    if (ok && replacing_ &&
+        ((error = sync_to_disk(stream_)) != 0 || (error = name_temporary()) != 0))
         ok = false;
     if (std::fclose(stream_) != 0 && ok) {
         ok = false;
         error = errno;
     }
     stream_ = nullptr;
-    if (ok && !temporary_.empty()) {
-        if ((error = replace_file(temporary_, target_)) != 0) {
+    if (ok && replacing_) {
+        if ((error = put_in_place()) != 0)
             ok = false;
-        } else {
-            disarm_removal();
-            temporary_.clear();
-        }
+        else
+            replacing_ = false;
     }
     discard();
     if (!ok)
@@ -63,9 +76,8 @@ void OutputFile::discard() {
     if (stream_ != nullptr)
         std::fclose(stream_);
     stream_ = nullptr;
-    if (!temporary_.empty())
-        remove_temporary(temporary_);
-    temporary_.clear();
+    remove_temporary();
+    replacing_ = false;
 }
 
 }  // namespace navlog::exporter

@@ -1,13 +1,16 @@
-// Output files on POSIX systems: mkstemp, rename, and the interruptions
-// that must not leave the temporary file behind.
+// Output files on POSIX systems: the target's folder opened once, an
+// anonymous temporary file where Linux has them, renameat, and the signals
+// that must not leave a named temporary file behind.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,102 +19,177 @@
 namespace navlog::exporter {
 namespace {
 
-// The temporary file that an interruption must not leave behind. The
-// handler may only read what is set up before it is armed.
-char pending_path[PATH_MAX + 1];
+// The named temporary file that a fatal signal must not leave behind: its
+// folder and name. The handler may only read what is set up before it is
+// armed.
+int pending_folder = -1;
+char pending_name[NAME_MAX + 1];
 volatile std::sig_atomic_t pending_armed = 0;
 
-constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that can be
+// caught.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                 SIGALRM, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2};
 
 extern "C" void remove_pending(int signal) {
     if (pending_armed)
-        ::unlink(pending_path);
+        ::unlinkat(pending_folder, pending_name, 0);
     // The handler was reset on entry: raised again once it returns, the
     // signal ends the process with its usual status.
     ::raise(signal);
 }
 
-sigset_t interruptions() {
+sigset_t fatal_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : INTERRUPTIONS)
+    for (int signal : FATAL_SIGNALS)
         sigaddset(&set, signal);
     return set;
 }
 
 void install_handlers() {
-    for (int signal : INTERRUPTIONS) {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int signal : FATAL_SIGNALS) {
         struct sigaction old {};
         struct sigaction action {};
         action.sa_handler = remove_pending;
         action.sa_flags = SA_RESETHAND;
-        action.sa_mask = interruptions();
+        action.sa_mask = fatal_signals();
         // A signal that the caller ignores, as nohup does, stays ignored.
         if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             ::sigaction(signal, &action, nullptr);
     }
 }
 
-// Makes the temporary file from the pattern, with no moment in which an
-// interruption would leave it behind.
-int make_pending(std::string &pattern) {
-    install_handlers();
-    sigset_t blocked = interruptions(), old;
-    ::sigprocmask(SIG_BLOCK, &blocked, &old);
-    int fd = ::mkstemp(pattern.data());
-    int error = errno;
-    if (fd >= 0 && pattern.size() <= PATH_MAX) {
-        std::memcpy(pending_path, pattern.c_str(), pattern.size() + 1);
-        pending_armed = 1;
-    }
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = error;
-    return fd;
+// Six letters that no other run is likely to pick, new at every call.
+std::string random_suffix() {
+    static std::uint64_t state = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<std::uint64_t>(now.tv_nsec) ^
+               static_cast<std::uint64_t>(now.tv_sec) << 20 ^
+               static_cast<std::uint64_t>(::getpid()) << 40;
+    }();
+    static constexpr char LETTERS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // SplitMix64: each call a well-mixed value of a counter.
+    state += 0x9E3779B97F4A7C15u;
+    std::uint64_t z = state;
+    z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ z >> 27) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    std::string suffix = ".";
+    for (int i = 0; i < 6; ++i, z /= 62)
+        suffix += LETTERS[z % 62];
+    return suffix;
 }
+
+// Gives the temporary file a name in the folder, by the given step, with
+// no moment in which a fatal signal would leave it behind: the step runs
+// with those signals held, and the name is armed for removal before they
+// are let through. Returns 0 or the errno value of the failure.
+template <class Step>
+int make_named(int folder, std::string_view target, std::string &name, Step &&step) {
+    install_handlers();
+    std::string stem = temporary_stem(target, 7);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        name = stem + random_suffix();
+        sigset_t blocked = fatal_signals(), old;
+        ::sigprocmask(SIG_BLOCK, &blocked, &old);
+        error = step(name.c_str());
+        if (error == 0) {
+            pending_folder = folder;
+            std::memcpy(pending_name, name.c_str(), name.size() + 1);
+            pending_armed = 1;
+        }
+        ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+    if (error != 0)
+        name.clear();
+    return error;
+}
+
+// Opens the folder that the path's folder part names, relative to at.
+int open_folder(int at, const std::string &folder) {
+    return ::openat(at, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// As many links as the system itself follows before it gives up.
+constexpr int MOST_LINKS = 40;
 
 }  // namespace
 
-std::string follow_links(const std::string &path) {
-    std::string target = path;
-    // As many links as the system itself follows before it gives up.
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) +
-                               1);
-        ssize_t n = ::readlink(target.c_str(), link.data(), link.size() - 1);
-        if (n <= 0)
-            break;
-        std::string next(link.data(), static_cast<std::size_t>(n));
-        target = next.front() == '/' ? next : folder_of(target) + next;
-    }
-    return target;
-}
-
 bool OutputFile::open(const std::string &path) {
-    target_ = follow_links(path);
-    struct stat st;
-    bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) {
-            problem_ = std::strerror(EISDIR);
-            return false;
-        }
-        stream_ = std::fopen(target_.c_str(), "wb");
-        if (stream_ == nullptr)
-            problem_ = std::strerror(errno);
-        return stream_ != nullptr;
-    }
-    std::string folder = folder_of(target_);
-    temporary_ = folder + "." + target_.substr(folder.size()) + ".XXXXXX";
-    int fd = make_pending(temporary_);
-    if (fd < 0) {
-        int error = errno;
-        temporary_.clear();
-        problem_ = no_temporary_file(folder, error);
+    target_ = path;
+    std::string folder = folder_of(path);
+    name_ = path.substr(folder.size());
+    folder_ = open_folder(AT_FDCWD, folder);
+    auto fail = [&](int error) {
+        problem_ = std::strerror(error);
+        discard();
         return false;
+    };
+    if (folder_ < 0)
+        return fail(errno);
+
+    // Links are followed here, each relative to the folder that holds it,
+    // so that what is checked and replaced below is the file they end in.
+    struct stat st;
+    bool exists = false;
+    for (int links = 0;; ++links) {
+        if (name_.empty())
+            return fail(EISDIR);
+        if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return fail(errno);
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            break;
+        }
+        if (links == MOST_LINKS)
+            return fail(ELOOP);
+        std::vector<char> link(PATH_MAX + 1);
+        ssize_t n = ::readlinkat(folder_, name_.c_str(), link.data(), link.size() - 1);
+        if (n <= 0)
+            return fail(n < 0 ? errno : ENOENT);
+        std::string next(link.data(), static_cast<std::size_t>(n));
+        std::string next_folder = folder_of(next);
+        int opened = next.front() == '/' ? open_folder(AT_FDCWD, next_folder)
+                                         : open_folder(folder_, next_folder);
+        if (opened < 0)
+            return fail(errno);
+        ::close(folder_);
+        folder_ = opened;
+        target_ = next.front() == '/' ? next : folder_of(target_) + next;
+        name_ = next.substr(next_folder.size());
     }
+
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        // A device or a pipe is written to as it is.
+        int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
+            int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return fail(error);
+        }
+        ::close(folder_);
+        folder_ = -1;
+        return true;
+    }
+    if (exists) {
+        replaced_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        replaces_file_ = true;
+    }
+
     // The new file gets the old one's mode, or what a new file would get.
     mode_t mode = exists ? st.st_mode & 07777 : 0;
     if (!exists) {
@@ -119,11 +197,34 @@ bool OutputFile::open(const std::string &path) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
-        problem_ = std::strerror(errno);
-        ::close(fd);
+    int fd = -1;
+#if defined(O_TMPFILE) && NAVLOG_ANONYMOUS_TEMPORARY
+    // A file without a name, which goes with the process whatever ends it.
+    fd = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Where the kernel or the file system has no such files, a named one.
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        int error = errno;
+        problem_ = no_temporary_file(folder_of(target_), error);
         discard();
         return false;
+    }
+#endif
+    if (fd < 0) {
+        int error = make_named(folder_, name_, temporary_, [&](const char *name) {
+            fd = ::openat(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return fd < 0 ? errno : 0;
+        });
+        if (error != 0) {
+            problem_ = no_temporary_file(folder_of(target_), error);
+            discard();
+            return false;
+        }
+    }
+    replacing_ = true;
+    if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
+        int error = errno;
+        ::close(fd);
+        return fail(error);
     }
     return true;
 }
@@ -132,17 +233,46 @@ int sync_to_disk(std::FILE *stream) {
     return ::fsync(fileno(stream)) == 0 ? 0 : errno;
 }
 
-int replace_file(const std::string &from, const std::string &to) {
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int OutputFile::name_temporary() {
+    if (!temporary_.empty())
+        return 0;  // named when it was made
+    // The complete document gets a name of its own beside the target, and
+    // only then replaces it: a rename is the one step that replaces a file
+    // whole. /proc names the open file for any user; the call without it
+    // needs a privilege.
+    int fd = fileno(stream_);
+    char proc_path[64];
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+    return make_named(folder_, name_, temporary_, [&](const char *name) {
+        if (::linkat(AT_FDCWD, proc_path, folder_, name, AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        return ::linkat(fd, "", folder_, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    });
 }
 
-void remove_temporary(const std::string &path) {
-    std::remove(path.c_str());
-    disarm_removal();
-}
-
-void disarm_removal() {
+int OutputFile::put_in_place() {
+    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        return errno;
     pending_armed = 0;
+    temporary_.clear();
+    // The new name lasts through a power cut only once the folder is on
+    // the disk; a file system that cannot sync a folder says EINVAL.
+    int error = ::fsync(folder_) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(folder_);
+    folder_ = -1;
+    return error;
+}
+
+void OutputFile::remove_temporary() {
+    if (!temporary_.empty())
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+    pending_armed = 0;
+    temporary_.clear();
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
 }
 
 }  // namespace navlog::exporter

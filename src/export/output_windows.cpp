@@ -78,12 +78,8 @@ Existing what_is(const std::string &name) {
 
 }  // namespace
 
-// Links are left to the system: MoveFileEx replaces a link itself.
-std::string follow_links(const std::string &path) {
-    return path;
-}
-
 bool OutputFile::open(const std::string &path) {
+    // Links are left to the system: MoveFileEx replaces a link itself.
     target_ = path;
     Existing existing = what_is(target_);
     if (existing == Existing::Folder) {
@@ -96,7 +92,9 @@ bool OutputFile::open(const std::string &path) {
             problem_ = std::strerror(errno);
         return stream_ != nullptr;
     }
+    replaces_file_ = existing == Existing::File && identity_of(target_, replaced_);
     std::string folder = folder_of(target_);
+    std::string stem = folder + temporary_stem(target_.substr(folder.size()), 16);
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
     // A name that no other run picks: the process and a count.
@@ -104,7 +102,7 @@ bool OutputFile::open(const std::string &path) {
          handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS && attempt < 100; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%lu.%u", ::GetCurrentProcessId(), attempt);
-        temporary_ = folder + "." + target_.substr(folder.size()) + suffix;
+        temporary_ = stem + suffix;
         handle = ::CreateFileW(to_utf16(temporary_).c_str(), GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -115,6 +113,7 @@ bool OutputFile::open(const std::string &path) {
         problem_ = no_temporary_file(folder, errno_of(error));
         return false;
     }
+    replacing_ = true;
     arm_removal(to_utf16(temporary_));
     int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0 || (stream_ = ::_fdopen(fd, "wb")) == nullptr) {
@@ -134,20 +133,24 @@ int sync_to_disk(std::FILE *stream) {
     return ::FlushFileBuffers(handle) ? 0 : errno_of(::GetLastError());
 }
 
-int replace_file(const std::string &from, const std::string &to) {
-    return ::MoveFileExW(to_utf16(from).c_str(), to_utf16(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : errno_of(::GetLastError());
+int OutputFile::name_temporary() {
+    return 0;  // named when it was made
 }
 
-void remove_temporary(const std::string &path) {
-    ::DeleteFileW(to_utf16(path).c_str());
-    disarm_removal();
-}
-
-void disarm_removal() {
+int OutputFile::put_in_place() {
+    if (!::MoveFileExW(to_utf16(temporary_).c_str(), to_utf16(target_).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return errno_of(::GetLastError());
     pending_armed.store(false);
+    temporary_.clear();
+    return 0;
+}
+
+void OutputFile::remove_temporary() {
+    if (!temporary_.empty())
+        ::DeleteFileW(to_utf16(temporary_).c_str());
+    pending_armed.store(false);
+    temporary_.clear();
 }
 
 }  // namespace navlog::exporter

@@ -30,6 +30,9 @@ struct FileIdentity {
 };
 // The file that the name opens ("-": standard input); false when none.
 bool identity_of(const std::string &name, FileIdentity &identity);
+// The regular file that standard output writes to; false when it is none
+// (a terminal, a pipe, a device).
+bool identity_of_standard_output(FileIdentity &identity);
 
 // The arguments as UTF-8: on Windows from the UTF-16 command line, since
 // argv holds them in the system's code page, where a name may not fit.

@@ -16,6 +16,14 @@ bool identity_of(const std::string &name, FileIdentity &identity) {
     return true;
 }
 
+bool identity_of_standard_output(FileIdentity &identity) {
+    struct stat st;
+    if (::fstat(1, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
     return std::vector<std::string>(argv, argv + argc);
 }

@@ -46,6 +46,12 @@ bool identity_of(const std::string &name, FileIdentity &identity) {
     return known;
 }
 
+bool identity_of_standard_output(FileIdentity &identity) {
+    HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+    return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_DISK &&
+           identity_of_handle(handle, identity);
+}
+
 std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
     int count = 0;
     wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

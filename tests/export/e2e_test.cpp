@@ -736,16 +736,29 @@ TEST_P(ExportInterrupted, LeavesNoTemporaryFile) {
     options.pipe = test::Pipe::Stdin;  // the second track's last record never comes
     options.piped_bytes = d.substr(0, d.size() - 4);
     options.hold_pipe_open = true;
-    options.signal = signal;
-    options.signal_when = ".out.gpx.";
+    options.signal = signal;  // once the document is being written
     Result r = test::run_program(NAVLOG_EXPORT_PATH, case_dir, {"-o", "out.gpx", "d.trk", "-"},
                                  Stdout::File, options);
     EXPECT_EQ(r.status, 128 + signal);
-    EXPECT_EQ(entries_below(case_dir), 2u) << "a temporary file was left behind";
     EXPECT_EQ(test::read_file(case_dir / "out.gpx"), "old");
+    // Only SIGKILL cannot be caught: it leaves a named temporary file where
+    // there are no anonymous ones, as the manual says.
+    if (signal == SIGKILL && !NAVLOG_ANONYMOUS_TEMPORARY) {
+        ASSERT_EQ(entries_below(case_dir), 3u);
+        bool left = false;
+        for (const auto &entry : fs::directory_iterator(case_dir))
+            left |= entry.path().filename().string().rfind(".out.gpx.", 0) == 0;
+        EXPECT_TRUE(left) << "the killed run's file is not .out.gpx.XXXXXX";
+    } else {
+        EXPECT_EQ(entries_below(case_dir), 2u) << "a temporary file was left behind";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
+// Every signal whose default ends a program: those that can be caught, and
+// SIGKILL, which cannot.
+INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
+                                         SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGKILL),
                          [](const testing::TestParamInfo<int> &info) {
                              return std::string(sigabbrev_np(info.param));
                          });

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "banner_texts.hpp"
 #include "support.hpp"
 
@@ -346,6 +350,20 @@ void PrintTo(const WriteCase &c, std::ostream *os) {
 
 class NavlogOutput : public test::TempFolderTest, public testing::WithParamInterface<WriteCase> {};
 
+// The message as the run below writes it: on POSIX in the UTF-8 locale it
+// is given; on Windows, where standard error is a file here, in the
+// system's code page.
+std::string write_error_here() {
+#ifdef _WIN32
+    UINT page = GetACP();
+    return page == 932     ? to_sjis(WRITE_ERROR_TEXT)
+           : page == 65001 ? WRITE_ERROR_TEXT
+                           : WRITE_ERROR_ASCII;
+#else
+    return WRITE_ERROR_TEXT;
+#endif
+}
+
 TEST_P(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
     const WriteCase &c = GetParam();
     test::RunOptions options;
@@ -357,7 +375,7 @@ TEST_P(NavlogOutput, FailsWhenTheReportCannotBeWritten) {
     test::write_file(dir_ / "bad.trk", "TRAC1.01");
     Result r = run_navlog(dir_, c.args, c.to, options);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.message ? test::with_line_ends(WRITE_ERROR_TEXT) : "");
+    EXPECT_EQ(r.err, c.message ? test::with_line_ends(write_error_here()) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, NavlogOutput, testing::ValuesIn(WRITE_CASES), test::ByRowName());
