@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,6 +126,12 @@ struct RunOptions {
     // program holds a file there open for writing; 0 for none.
     int signal = 0;
     std::string signal_when;
+    // Called once the program holds a file in the folder open for writing;
+    // then a pipe held open is closed, so that the run can end (POSIX only).
+    std::function<void()> meanwhile;
+    // Standard output appended to this file of the folder, as ">>" does,
+    // in place of Stdout's choice (POSIX only).
+    std::string stdout_appends_to;
 };
 
 struct Result {

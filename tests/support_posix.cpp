@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -87,8 +88,6 @@ pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const s
     _exit(0);
 }
 
-// Waits, for ten seconds at most, until the folder holds a file whose name
-// begins with prefix.
 // Whether the process holds a file in the folder open for writing, named
 // or not: Linux shows each descriptor's file in /proc, and its flags.
 bool writes_in(pid_t pid, const std::filesystem::path &dir) {
@@ -99,7 +98,10 @@ bool writes_in(pid_t pid, const std::filesystem::path &dir) {
         std::string fd = entry.path().filename().string();
         std::error_code unreadable;
         std::string file = std::filesystem::read_symlink(entry.path(), unreadable).string();
-        if (unreadable || file.rfind(folder, 0) != 0 || fd == "0" || fd == "1" || fd == "2")
+        // The run's own standard streams are not what it writes.
+        std::string name = file.substr(std::min(folder.size(), file.size()));
+        if (unreadable || file.rfind(folder, 0) != 0 || fd == "0" || fd == "1" || fd == "2" ||
+            name == ".stdin" || name == ".stdout" || name == ".stderr")
             continue;
         std::string info = read_file(proc + "/fdinfo/" + fd);
         std::size_t at = info.find("flags:");
@@ -110,8 +112,9 @@ bool writes_in(pid_t pid, const std::filesystem::path &dir) {
     return false;
 }
 
-// Waits until a file whose name begins with prefix is in the folder, or,
-// for no prefix, until the process writes a file there.
+// Waits, for ten seconds at most, until the folder holds a file whose name
+// begins with prefix, or, for no prefix, until the process writes a file
+// there.
 bool wait_for_file(pid_t pid, const std::filesystem::path &dir, const std::string &prefix) {
     for (int tries = 0; tries < 1000; ++tries) {
         if (prefix.empty() && writes_in(pid, dir))
@@ -177,6 +180,8 @@ Result run_program(const char *path, const std::filesystem::path &dir,
             break;
         }
         }
+        if (!options.stdout_appends_to.empty())
+            dup2(open(options.stdout_appends_to.c_str(), O_WRONLY | O_APPEND), 1);
         if (options.pipe == Pipe::Stdin)
             take_read_end(ends, 0);
         else if (options.pipe == Pipe::Fd3)
@@ -213,11 +218,16 @@ Result run_program(const char *path, const std::filesystem::path &dir,
     for (int end : ends)
         if (end >= 0)
             close(end);
-    if (options.signal != 0) {
-        if (wait_for_file(pid, dir, options.signal_when))
-            kill(pid, options.signal);
-        else
+    if (options.signal != 0 || options.meanwhile) {
+        if (!wait_for_file(pid, dir, options.signal_when)) {
             ADD_FAILURE() << "no file " << options.signal_when << "... appeared";
+        } else if (options.meanwhile) {
+            options.meanwhile();
+            if (writer > 0 && options.hold_pipe_open)
+                kill(writer, SIGKILL);
+        }
+        if (options.signal != 0)
+            kill(pid, options.signal);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);

@@ -120,6 +120,8 @@ const char *not_on_this_system(const RunOptions &options, Stdout out) {
         return "a file size limit is POSIX (RLIMIT_FSIZE)";
     if (!options.environment.empty())
         return "locales are POSIX";
+    if (options.meanwhile || !options.stdout_appends_to.empty())
+        return "these runs are made only on POSIX";
     if (options.without_override)
         return "Windows has no file mode that keeps a file's owner from reading it";
     if (out == Stdout::DevFull)

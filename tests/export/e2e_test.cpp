@@ -151,6 +151,13 @@ std::string kml_without_points(const std::string &name, const std::string &when,
     return kml_head(title) + kml_placemark(name, when, "0", "0.000", "") + KML_TAIL;
 }
 
+// Standard output appended to a file of the folder, as ">>" does.
+RunOptions appending_to(const std::string &name) {
+    RunOptions options;
+    options.stdout_appends_to = name;
+    return options;
+}
+
 struct Case {
     const char *name;
     std::vector<std::string> args;
@@ -624,6 +631,43 @@ std::vector<Case> cases() {
          Stdout::File,
          {{"d.trk", d}},
          {{"link.gpx", "d.trk"}}},
+        {"standard output appended to the input",
+         {"-f", "csv", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: standard output: is the input d.trk as well; nothing written\n",
+         1,
+         appending_to("d.trk"),
+         Stdout::File,
+         {{"d.trk", d}}},
+        {"-o - into the input",
+         {"-o", "-", "one.trk", "d.trk"},
+         {{"d.trk", d}, {"one.trk", drive(1).bytes()}},
+         "",
+         "navlog-export: standard output: is the input d.trk as well; nothing written\n",
+         1,
+         appending_to("d.trk"),
+         Stdout::File,
+         {{"d.trk", d}, {"one.trk", drive(1).bytes()}}},
+        {"a link loop as the output",
+         {"-o", "a.gpx", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: a.gpx: Too many levels of symbolic links\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}},
+         {{"a.gpx", "b.gpx"}, {"b.gpx", "a.gpx"}}},
+        {"a name of 255 bytes",
+         {"-d", "wgs84", "-o", std::string(251, 'n') + ".gpx", "d.trk"},
+         d_trk,
+         "",
+         "",
+         0,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {std::string(251, 'n') + ".gpx", GPX}}},
         {"a file that does not open leaves the output as it was",
          {"-o", "keep.gpx", "d.trk", "typo.trk"},
          {{"d.trk", d}, {"keep.gpx", "old"}},
@@ -763,6 +807,54 @@ INSTANTIATE_TEST_SUITE_P(Signals, ExportInterrupted,
                              return std::string(sigabbrev_np(info.param));
                          });
 #endif
+
+// The document lands in the folder that held the target when the run
+// began, also when that folder is moved while the run waits for its last
+// file, and nothing is left beside it.
+TEST_F(ExportRun, WritesIntoItsFolderWhenTheFolderIsMoved) {
+    const std::string d = drive(1).bytes();
+    RunOptions options;
+    options.pipe = test::Pipe::Stdin;  // its second record comes only when the pipe closes
+    const std::string piped = drive(2).bytes();
+    options.piped_bytes = piped.substr(0, piped.size() - 4);
+    options.hold_pipe_open = true;
+    options.meanwhile = [&] { fs::rename(dir_ / "sub", dir_ / "moved"); };
+    if (const char *why = test::not_on_this_system(options, Stdout::File))
+        GTEST_SKIP() << why;
+    test::write_file(dir_ / "d.trk", d);
+    fs::create_directory(dir_ / "sub");
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                 {"-d", "wgs84", "-f", "csv", "-o", "sub/out.csv", "d.trk", "-"},
+                                 Stdout::File, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "navlog-export: -: header counts 2 points, file holds 1\n");
+    EXPECT_FALSE(fs::exists(dir_ / "sub"));
+    EXPECT_EQ(entries_below(dir_ / "moved"), 1u) << "a temporary file was left behind";
+    EXPECT_EQ(test::read_file(dir_ / "moved" / "out.csv"),
+              CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\n-,1,35.6750000,139.7750000,2\r\n");
+}
+
+// Once the new file has its name, the folder is flushed to the disk, so
+// that the name outlasts a power cut; strace shows the calls.
+TEST_F(ExportRun, SyncsTheFolderAfterTheRename) {
+    if (test::ON_WINDOWS)
+        GTEST_SKIP() << "MoveFileEx writes through on Windows";
+    test::write_file(dir_ / "d.trk", drive(1).bytes());
+    Result r = test::run_program("strace", dir_,
+                                 {"-f", "-y", "-o", "trace.txt", "-e",
+                                  "trace=fsync,rename,renameat,renameat2", NAVLOG_EXPORT_PATH, "-o",
+                                  "out.gpx", "d.trk"},
+                                 Stdout::File);
+    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
+        GTEST_SKIP() << "strace cannot run here: " << r.err;
+    ASSERT_EQ(r.status, 0);
+    std::string trace = test::read_file(dir_ / "trace.txt");
+    std::size_t renamed = trace.find("rename");
+    ASSERT_NE(renamed, std::string::npos) << trace;
+    EXPECT_NE(trace.find("fsync(", renamed), std::string::npos) << trace;
+    EXPECT_NE(trace.find("<" + fs::canonical(dir_).string() + ">) = 0", renamed), std::string::npos)
+        << trace;
+}
 
 // Where no temporary file can be made beside the target, the message says
 // so and how to go on; the file is not written in place.
