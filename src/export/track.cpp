@@ -75,8 +75,9 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     }
 
     if (reader.header_length() < static_cast<std::size_t>(POINTS_OFFSET))
-        warn(diagnostics, "%s: the header ends after %zu of its %ld bytes%s", shown_name.c_str(),
-             reader.header_length(), POINTS_OFFSET, cut_fields(reader.header_length()).c_str());
+        warn(diagnostics, "%s: the header ends after %u of its %u bytes%s", shown_name.c_str(),
+             static_cast<unsigned>(reader.header_length()), static_cast<unsigned>(POINTS_OFFSET),
+             cut_fields(reader.header_length()).c_str());
 
     writer.begin_track(track);
     TrackStats stats;
