@@ -834,17 +834,46 @@ TEST_F(ExportRun, WritesIntoItsFolderWhenTheFolderIsMoved) {
               CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\n-,1,35.6750000,139.7750000,2\r\n");
 }
 
+// A link to an input that appears while the target is looked up (between
+// the check and the replacement) is itself replaced, and the input stays
+// as it was: what is checked is the very file that is replaced.
+TEST_F(ExportRun, AnInputLinkedInMeanwhileIsNotReplaced) {
+#ifdef NAVLOG_RACE_PRELOAD
+    const std::string d = drive(1).bytes();
+    test::write_file(dir_ / "d.trk", d);
+    RunOptions options;
+    options.environment = {{"LD_PRELOAD", NAVLOG_RACE_PRELOAD},
+                           {"NAVLOG_RACE_NAME", "out.gpx"},
+                           {"NAVLOG_RACE_TARGET", "d.trk"},
+                           // The sanitizers' runtime need not come first.
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1"}};
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                 {"-d", "wgs84", "-o", "out.gpx", "d.trk"}, Stdout::File, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(test::read_file(dir_ / "d.trk"), d);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "out.gpx")));
+    EXPECT_EQ(test::read_file(dir_ / "out.gpx").substr(0, 5), "<?xml");
+#else
+    GTEST_SKIP() << "a preloaded library is for POSIX systems";
+#endif
+}
+
 // Once the new file has its name, the folder is flushed to the disk, so
 // that the name outlasts a power cut; strace shows the calls.
 TEST_F(ExportRun, SyncsTheFolderAfterTheRename) {
     if (test::ON_WINDOWS)
         GTEST_SKIP() << "MoveFileEx writes through on Windows";
     test::write_file(dir_ / "d.trk", drive(1).bytes());
+    RunOptions options;
+    // LeakSanitizer cannot work under ptrace; the sanitizer build's other
+    // checks still do.
+    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
     Result r = test::run_program("strace", dir_,
                                  {"-f", "-y", "-o", "trace.txt", "-e",
                                   "trace=fsync,rename,renameat,renameat2", NAVLOG_EXPORT_PATH, "-o",
                                   "out.gpx", "d.trk"},
-                                 Stdout::File);
+                                 Stdout::File, options);
     if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
         GTEST_SKIP() << "strace cannot run here: " << r.err;
     ASSERT_EQ(r.status, 0);

@@ -436,7 +436,9 @@ class NavlogRead : public test::TempFolderTest {};
 // one.
 TEST_F(NavlogRead, AFailedReadEndsTheListingWithAMessage) {
     test::RunOptions options;
-    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    // LeakSanitizer cannot work under ptrace; the sanitizer build's other
+    // checks still do.
+    options.environment = {{"LC_ALL", "C.UTF-8"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     if (const char *why = test::not_on_this_system(options, Stdout::File))
         GTEST_SKIP() << why;
     test::write_file(dir_ / "big.trk",
