@@ -121,18 +121,42 @@ int open_folder(int at, const std::string &folder) {
 // As many links as the system itself follows before it gives up.
 constexpr int MOST_LINKS = 40;
 
+// A device, a pipe or a socket that the path ends in, such as /dev/null or
+// /dev/stdout on a pipe (a link of /proc's that names no file), opened for
+// writing in place; -1 for anything else. It is opened without truncation
+// and checked once open, so that a file put there meanwhile is not harmed.
+int open_in_place(const std::string &path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return -1;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool OutputFile::open(const std::string &path) {
     target_ = path;
-    std::string folder = folder_of(path);
-    name_ = path.substr(folder.size());
-    folder_ = open_folder(AT_FDCWD, folder);
     auto fail = [&](int error) {
         problem_ = std::strerror(error);
         discard();
         return false;
     };
+    if (int fd = open_in_place(path); fd >= 0) {
+        if ((stream_ = ::fdopen(fd, "wb")) == nullptr) {
+            int error = errno;
+            ::close(fd);
+            return fail(error);
+        }
+        return true;
+    }
+    std::string folder = folder_of(path);
+    name_ = path.substr(folder.size());
+    folder_ = open_folder(AT_FDCWD, folder);
     if (folder_ < 0)
         return fail(errno);
 

@@ -834,30 +834,60 @@ TEST_F(ExportRun, WritesIntoItsFolderWhenTheFolderIsMoved) {
               CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\n-,1,35.6750000,139.7750000,2\r\n");
 }
 
-// A link to an input that appears while the target is looked up (between
-// the check and the replacement) is itself replaced, and the input stays
-// as it was: what is checked is the very file that is replaced.
-TEST_F(ExportRun, AnInputLinkedInMeanwhileIsNotReplaced) {
+// A link to an input that appears while the target is looked up never
+// makes the input replaced: what is checked is the very file that is
+// replaced. Made right after the first look-up, the link is what the
+// check finds, and the run is refused; made after the look-up that the
+// check and the replacement go by, it is itself replaced.
+struct RaceCase {
+    const char *name;
+    const char *after;  // look-ups that find nothing before the link appears
+    int status;
+    const char *err;
+    bool link_stays;
+};
+
+const RaceCase RACE_CASES[] = {
+    {"before the check", "0", 1,
+     "navlog-export: out.gpx: is the input d.trk as well; nothing written\n", true},
+    {"after the check", "1", 0, "", false},
+};
+
+void PrintTo(const RaceCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ExportRace : public test::TempFolderTest, public testing::WithParamInterface<RaceCase> {};
+
+TEST_P(ExportRace, AnInputLinkedInMeanwhileIsNotReplaced) {
 #ifdef NAVLOG_RACE_PRELOAD
+    const RaceCase &c = GetParam();
     const std::string d = drive(1).bytes();
     test::write_file(dir_ / "d.trk", d);
     RunOptions options;
     options.environment = {{"LD_PRELOAD", NAVLOG_RACE_PRELOAD},
                            {"NAVLOG_RACE_NAME", "out.gpx"},
                            {"NAVLOG_RACE_TARGET", "d.trk"},
+                           {"NAVLOG_RACE_AFTER", c.after},
                            // The sanitizers' runtime need not come first.
                            {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1"}};
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
                                  {"-d", "wgs84", "-o", "out.gpx", "d.trk"}, Stdout::File, options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(test::read_file(dir_ / "d.trk"), d);
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "out.gpx")));
-    EXPECT_EQ(test::read_file(dir_ / "out.gpx").substr(0, 5), "<?xml");
+    if (c.link_stays) {
+        EXPECT_TRUE(fs::is_symlink(dir_ / "out.gpx"));
+    } else {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "out.gpx")));
+        EXPECT_EQ(test::read_file(dir_ / "out.gpx").substr(0, 5), "<?xml");
+    }
 #else
     GTEST_SKIP() << "a preloaded library is for POSIX systems";
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, ExportRace, testing::ValuesIn(RACE_CASES), test::ByRowName());
 
 // Once the new file has its name, the folder is flushed to the disk, so
 // that the name outlasts a power cut; strace shows the calls.

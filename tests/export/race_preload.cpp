@@ -1,8 +1,9 @@
-// Loaded into navlog-export by a test (LD_PRELOAD): the first time the
-// program looks up the name $NAVLOG_RACE_NAME and finds nothing there, a
-// link of that name to $NAVLOG_RACE_TARGET appears at once, as if another
-// program made it between the program's check and its replacement of the
-// file. The window is then hit on every run, not by luck of timing.
+// Loaded into navlog-export by a test (LD_PRELOAD): once the program has
+// looked up the name $NAVLOG_RACE_NAME and found nothing there as many
+// times as $NAVLOG_RACE_AFTER says, and then once more, a link of that name
+// to $NAVLOG_RACE_TARGET appears at once, as if another program made it
+// right after that look-up. The window is then hit on every run, not by
+// luck of timing.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 namespace {
 
 bool done = false;
+int misses = 0;
 
 bool names_the_target(const char *path) {
     const char *name = std::getenv("NAVLOG_RACE_NAME");
@@ -25,8 +27,10 @@ bool names_the_target(const char *path) {
 }
 
 // After a look-up that found nothing, the link appears.
-int after(int result, int folder, const char *path) {
-    if (result != 0 && errno == ENOENT && names_the_target(path)) {
+int looked_up(int result, int folder, const char *path) {
+    const char *after = std::getenv("NAVLOG_RACE_AFTER");
+    if (result != 0 && errno == ENOENT && names_the_target(path) &&
+        misses++ == (after != nullptr ? std::atoi(after) : 0)) {
         done = true;
         int error = errno;
         if (const char *target = std::getenv("NAVLOG_RACE_TARGET"))
@@ -44,15 +48,15 @@ template <class F> F next(const char *name) {
 
 extern "C" int stat(const char *path, struct stat *st) {
     static auto real = next<int (*)(const char *, struct stat *)>("stat");
-    return after(real(path, st), AT_FDCWD, path);
+    return looked_up(real(path, st), AT_FDCWD, path);
 }
 
 extern "C" int lstat(const char *path, struct stat *st) {
     static auto real = next<int (*)(const char *, struct stat *)>("lstat");
-    return after(real(path, st), AT_FDCWD, path);
+    return looked_up(real(path, st), AT_FDCWD, path);
 }
 
 extern "C" int fstatat(int folder, const char *path, struct stat *st, int flags) {
     static auto real = next<int (*)(int, const char *, struct stat *, int)>("fstatat");
-    return after(real(folder, path, st, flags), folder, path);
+    return looked_up(real(folder, path, st, flags), folder, path);
 }
