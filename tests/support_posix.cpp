@@ -63,14 +63,26 @@ void take_read_end(const int ends[2], int to) {
     }
 }
 
+volatile std::sig_atomic_t writer_released = 0;
+
+extern "C" void release_writer(int) {
+    writer_released = 1;
+}
+
 // Writes the bytes to the pipe or named pipe in its own process, which
-// ends once they are written or the reader has gone.
+// ends once they are written or the reader has gone; one that holds the
+// pipe open ends on SIGTERM, once every byte is written.
 pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const std::string &bytes,
                    bool hold_open) {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGTERM, release_writer);
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, &old);
     alarm(60);  // a reader that never comes must not hang the test
     int fd = ends[1];
     if (ends[0] >= 0)
@@ -83,8 +95,9 @@ pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const s
             break;
         at += static_cast<std::size_t>(n);
     }
-    while (hold_open)
-        pause();  // until the test ends it, or the alarm does
+    // Until the test lets it go or ends it, or the alarm does.
+    while (hold_open && !writer_released)
+        sigsuspend(&old);
     _exit(0);
 }
 
@@ -224,7 +237,7 @@ Result run_program(const char *path, const std::filesystem::path &dir,
         } else if (options.meanwhile) {
             options.meanwhile();
             if (writer > 0 && options.hold_pipe_open)
-                kill(writer, SIGKILL);
+                kill(writer, SIGTERM);
         }
         if (options.signal != 0)
             kill(pid, options.signal);
