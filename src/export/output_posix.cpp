@@ -121,18 +121,23 @@ int open_folder(int at, const std::string &folder) {
 // As many links as the system itself follows before it gives up.
 constexpr int MOST_LINKS = 40;
 
+// What open_in_place gives for a path that names a regular file, a folder
+// or nothing: those are not written in place.
+constexpr int NOT_IN_PLACE = -2;
+
 // A device, a pipe or a socket that the path ends in, such as /dev/null or
 // /dev/stdout on a pipe (a link of /proc's that names no file), opened for
-// writing in place; -1 for anything else. It is opened without truncation
-// and checked once open, so that a file put there meanwhile is not harmed.
+// writing in place, or -1 (errno set) when it does not open. It is opened
+// without truncation and checked once open, so that a file put there
+// meanwhile is not harmed.
 int open_in_place(const std::string &path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
-        return -1;
+        return NOT_IN_PLACE;
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
         ::close(fd);
-        return -1;
+        return NOT_IN_PLACE;
     }
     return fd;
 }
@@ -146,14 +151,16 @@ bool OutputFile::open(const std::string &path) {
         discard();
         return false;
     };
-    if (int fd = open_in_place(path); fd >= 0) {
-        if ((stream_ = ::fdopen(fd, "wb")) == nullptr) {
-            int error = errno;
-            ::close(fd);
-            return fail(error);
-        }
-        return true;
-    }
+    // The document's stream over the descriptor, which it then owns.
+    auto adopt = [&](int fd) {
+        if ((stream_ = ::fdopen(fd, "wb")) != nullptr)
+            return true;
+        int error = errno;
+        ::close(fd);
+        return fail(error);
+    };
+    if (int fd = open_in_place(path); fd != NOT_IN_PLACE)
+        return fd >= 0 ? adopt(fd) : fail(errno);
     std::string folder = folder_of(path);
     name_ = path.substr(folder.size());
     folder_ = open_folder(AT_FDCWD, folder);
@@ -197,17 +204,10 @@ bool OutputFile::open(const std::string &path) {
     if (exists && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode))
             return fail(EISDIR);
-        // A device or a pipe is written to as it is.
-        int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
-            int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            return fail(error);
-        }
-        ::close(folder_);
-        folder_ = -1;
-        return true;
+        // A device or a pipe that came there since the look above is
+        // written to in place, as that one would have been.
+        int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        return fd >= 0 ? adopt(fd) : fail(errno);
     }
     if (exists) {
         replaced_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -245,12 +245,12 @@ bool OutputFile::open(const std::string &path) {
         }
     }
     replacing_ = true;
-    if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
+    if (::fchmod(fd, mode) != 0) {
         int error = errno;
         ::close(fd);
         return fail(error);
     }
-    return true;
+    return adopt(fd);
 }
 
 int sync_to_disk(std::FILE *stream) {

@@ -59,7 +59,7 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     }
 
     TrackInfo track;
-    track.source = shown_name;
+    track.source = clean_utf8(name);
     track.name = decode_data_name(reader.data_name());
     if (track.name.empty())
         track.name = clean_utf8(file_stem(name == "-" ? "stdin" : name));

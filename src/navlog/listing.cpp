@@ -114,11 +114,12 @@ bool list_points(std::FILE *stream, const TrackHeader &header) {
     OutputBuffer<1 << 16, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;
+    // A header that could not be read lists no points.
+    bool read = !std::ferror(stream);
     PointNumber number;
     // Counted down from a copy: the text written may alias the header, so
     // the loop would read the count again after every line.
-    bool read = !std::ferror(stream);
-    for (std::uint32_t left = header.point_count; read && left > 0; --left, number.advance()) {
+    for (std::uint32_t left = read ? header.point_count : 0; left > 0; --left, number.advance()) {
         // Once a read has met the end of the file, every byte after it
         // reads as 0xFF: the stream need not be asked again.
         TrackPoint point = BEYOND_THE_END;
