@@ -121,6 +121,12 @@ std::string TrackFixture::bytes() const {
     return out;
 }
 
+std::string reader_missing(const char *reader) {
+    return std::string(reader) + (ON_WINDOWS ? " is a Linux program, which the Windows build's "
+                                               "tests do not start"
+                                             : " is not installed");
+}
+
 std::string contents(std::FILE *f) {
     std::fflush(f);
     std::fseek(f, 0, SEEK_END);

@@ -163,6 +163,9 @@ const char *not_on_this_system(const RunOptions &options, Stdout out);
 
 int process_id();
 
+// Why a test of a real reader (a browser, a GIS tool) is skipped.
+std::string reader_missing(const char *reader);
+
 // Removes a folder and all it holds.
 void remove_folder(const std::filesystem::path &dir);
 

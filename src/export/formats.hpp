@@ -42,6 +42,10 @@ class DocumentWriter {
     virtual int lost() const {
         return 0;
     }
+    // What the user should know of the finished document, or nothing.
+    virtual std::string warning() const {
+        return {};
+    }
 };
 
 // What a writer is told besides its stream.
@@ -70,6 +74,7 @@ struct FormatInfo {
     std::string_view what;  // for --help
     MakeWriter make;
     bool distance = false;  // whether it shows the distance, which takes time to find
+    bool base_map = false;  // whether it draws on a base map (--tiles, --attribution)
 };
 
 // The formats, the default first.
@@ -78,16 +83,15 @@ inline constexpr FormatInfo FORMATS[] = {
     {"kml", "KML 2.2, for Google Earth", make_kml_writer, true},
     {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer, true},
     {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
-    {"summary", "one line for each track: time, points, distance, bounds", make_summary_writer,
-     true},
-    {"html", "a map page that opens in any browser", make_html_writer, true},
+    {"summary", "each track's time, points, distance, bounds", make_summary_writer, true},
+    {"html", "a map page that opens in any browser", make_html_writer, true, true},
 };
 
-// The format of that name, or nullptr.
+// The format of that name in any case, or nullptr.
 const FormatInfo *find_format(std::string_view name);
 // Every format's name, for messages: "gpx, kml, geojson, csv, summary or
-// html".
-std::string format_names();
+// html"; or only those with a base map.
+std::string format_names(bool only_with_base_map = false);
 
 // KML and GeoJSON give a track of two or more points a line, one of a single
 // point a point, and one without points no geometry: the first point waits

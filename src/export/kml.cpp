@@ -68,10 +68,11 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
         std::fprintf(out_, "    <Placemark>\n      <name>%s</name>\n",
                      xml_escape(track_.name).c_str());
         if (stats != nullptr)
-            std::fprintf(out_, "      <description>%s%u points, %.3f km</description>\n",
+            std::fprintf(out_, "      <description>%s%u point%s, %.3f km</description>\n",
                          track_.recorded ? xml_escape("recorded " + *track_.recorded + "; ").c_str()
                                          : "",
-                         static_cast<unsigned>(stats->points), stats->distance_m / 1000);
+                         static_cast<unsigned>(stats->points), stats->points == 1 ? "" : "s",
+                         stats->distance_m / 1000);
         if (track_.recorded)
             std::fprintf(out_, "      <TimeStamp><when>%s</when></TimeStamp>\n",
                          xml_escape(*track_.recorded).c_str());

@@ -37,12 +37,14 @@ constexpr char HELP_HEAD[] =
     "document, one track for each FILE (\"-\" reads standard input).\n"
     "\n"
     "  -f, --format FMT        the document's format, one of:\n";
-constexpr char HELP_FORMAT_ROW[] = "                            %-8s %s%s\n";
+constexpr char HELP_FORMAT_ROW[] = "                          %-8s %s%s\n";
 constexpr char HELP_TAIL[] =
     "      --tiles URL         the map page's base map: a tile server's address\n"
-    "                          with {z}, {x} and {y} (default: the GSI's standard\n"
+    "                          with {z}, {x} and {y}, and {s} and {r} as\n"
+    "                          Leaflet fills them (default: the GSI's standard\n"
     "                          tiles, https://cyberjapandata.gsi.go.jp/)\n"
-    "      --attribution TEXT  the base map's credit on the map page\n"
+    "      --attribution TEXT  the credit that the terms of --tiles ask for,\n"
+    "                          which must be given with it\n"
     "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
@@ -102,11 +104,23 @@ constexpr int TILES = 256;
 constexpr int ATTRIBUTION = 257;
 
 // A tile server's address for the map page: the page fetches its images
-// from it, so only the web's own schemes.
-bool is_tile_template(std::string_view s) {
-    return (s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0) &&
-           s.find("{z}") != std::string_view::npos && s.find("{x}") != std::string_view::npos &&
-           s.find("{y}") != std::string_view::npos;
+// from it, so only the web's own schemes. Leaflet fills {z}, {x}, {y}, {s}
+// and {r}, and stops the page's script at any other placeholder, so each
+// "{" must begin one of those. Returns what is wrong, or nothing.
+std::string tile_template_problem(std::string_view s) {
+    if (s.rfind("https://", 0) != 0 && s.rfind("http://", 0) != 0)
+        return "is no http:// or https:// address";
+    for (std::size_t at = s.find('{'); at != std::string_view::npos; at = s.find('{', at + 1)) {
+        std::string_view placeholder = s.substr(at, s.find('}', at) - at + 1);
+        if (placeholder.size() != 3 ||
+            std::string_view("zxysr").find(placeholder[1]) == std::string_view::npos)
+            return "holds '" + shown(placeholder) +
+                   "', which the map page cannot fill: only {z}, {x}, {y}, {s} and {r}";
+    }
+    if (s.find("{z}") == std::string_view::npos || s.find("{x}") == std::string_view::npos ||
+        s.find("{y}") == std::string_view::npos)
+        return "lacks one of {z}, {x} and {y}";
+    return "";
 }
 
 // The input among the files that is the given file, if any.
@@ -151,6 +165,7 @@ int main(int argc, char *system_argv[]) {
 
     const FormatInfo *format = FORMATS;
     WriterOptions writer_options;
+    bool tiles_given = false;
     bool attribution_given = false;
     ExportOptions options;
     const char *output = nullptr;
@@ -177,9 +192,9 @@ int main(int argc, char *system_argv[]) {
                             format_names().c_str());
             break;
         case 'd':
-            if (std::strcmp(optarg, "tokyo") == 0)
+            if (equal_ignoring_case(optarg, "tokyo"))
                 options.tokyo_datum = true;
-            else if (std::strcmp(optarg, "wgs84") == 0)
+            else if (equal_ignoring_case(optarg, "wgs84"))
                 options.tokyo_datum = false;
             else
                 usage_error("unknown datum '%s' (tokyo or wgs84)", shown(optarg).c_str());
@@ -193,15 +208,10 @@ int main(int argc, char *system_argv[]) {
             output = std::strcmp(optarg, "-") == 0 ? nullptr : optarg;
             break;
         case TILES:
-            if (!is_tile_template(optarg))
-                usage_error("tile address '%s' is no http:// or https:// template with {z}, {x} "
-                            "and {y}",
-                            shown(optarg).c_str());
+            if (std::string problem = tile_template_problem(optarg); !problem.empty())
+                usage_error("tile address '%s' %s", shown(optarg).c_str(), problem.c_str());
             writer_options.tiles = optarg;
-            if (!attribution_given) {
-                writer_options.attribution.clear();
-                writer_options.attribution_link.clear();
-            }
+            tiles_given = true;
             break;
         case ATTRIBUTION:
             writer_options.attribution = clean_utf8(optarg);
@@ -235,6 +245,16 @@ int main(int argc, char *system_argv[]) {
         }
         }
     }
+    // Another base map has terms of its own, and the GSI's tiles need their
+    // credit: the two options come together, and only where a base map is.
+    if ((tiles_given || attribution_given) && !format->base_map)
+        usage_error("option '%s' is only for the formats with a base map: %s",
+                    tiles_given ? "--tiles" : "--attribution", format_names(true).c_str());
+    if (tiles_given && !attribution_given)
+        usage_error("option '--tiles' needs '--attribution', the credit that the tile server's "
+                    "terms ask for");
+    if (attribution_given && !tiles_given)
+        usage_error("option '--attribution' needs '--tiles': the GSI's tiles keep their credit");
     if (optind >= argc)
         usage_error("no track file given");
     options.distance = format->distance;
@@ -281,6 +301,8 @@ int main(int argc, char *system_argv[]) {
                 status = 1;
         writer->end();
         lost = writer->lost();
+        if (std::string warning = writer->warning(); !warning.empty())
+            warn(stderr, "%s", warning.c_str());
     }
     if (lost != 0) {
         warn(stderr, "a temporary file that held part of the document failed: %s",

@@ -81,6 +81,21 @@ std::string coordinate(double degrees) {
     return std::string(text, put_coordinate(text, degrees));
 }
 
+std::int64_t coordinate_in_units(double degrees) {
+    char text[COORDINATE_ROOM];
+    char *end = put_coordinate(text, degrees);
+    std::int64_t units = 0;
+    int digits = 0;
+    // A position has at most ten digits; what printf gives for no
+    // position stops at eighteen, which cannot overflow.
+    for (const char *c = text; c < end && digits < 18; ++c)
+        if (*c >= '0' && *c <= '9') {
+            units = units * 10 + (*c - '0');
+            ++digits;
+        }
+    return text[0] == '-' ? -units : units;
+}
+
 char *put_decimal(char *to, std::uint64_t value) {
     return std::to_chars(to, to + 20, value).ptr;
 }

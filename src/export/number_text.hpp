@@ -17,6 +17,10 @@ inline constexpr std::size_t COORDINATE_ROOM = 24;
 char *put_coordinate(char *to, double degrees);
 std::string coordinate(double degrees);
 
+// The same coordinate in ten-millionths of a degree, signed: the digits
+// that put_coordinate writes, read as one number.
+std::int64_t coordinate_in_units(double degrees);
+
 // A whole number in decimal; at most 20 bytes.
 char *put_decimal(char *to, std::uint64_t value);
 

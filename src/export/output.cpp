@@ -29,10 +29,17 @@ std::string temporary_stem(std::string_view name, std::size_t suffix_length) {
 }
 
 std::string no_temporary_file(const std::string &folder, int error) {
-    // Writing in place instead would lose the old file to a failure.
-    return "cannot make a temporary file in " +
-           (folder.empty() ? std::string("./") : shown(folder)) + ": " + std::strerror(error) +
-           "; to write the file in place, write to standard output and redirect it there";
+    // A folder that is not there takes no file at all.
+    if (error == ENOENT || error == ENOTDIR)
+        return std::strerror(error);
+    std::string text = "cannot make a temporary file in " +
+                       (folder.empty() ? std::string("./") : shown(folder)) + ": " +
+                       std::strerror(error);
+    // Writing in place instead would lose the old file to a failure; it is
+    // the way on where only the folder refuses new files.
+    if (error == EACCES || error == EPERM)
+        text += "; to write the file in place, write to standard output and redirect it there";
+    return text;
 }
 
 bool flushed_cleanly(std::FILE *stream) {

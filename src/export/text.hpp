@@ -37,4 +37,7 @@ std::string json_string(std::string_view text);
 // A CSV field (RFC 4180), quoted where it must be; invalid UTF-8 as U+FFFD.
 std::string csv_field(std::string_view text);
 
+// Whether two names are the same, ASCII letters in either case.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
 }  // namespace navlog::exporter

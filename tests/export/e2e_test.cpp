@@ -87,8 +87,8 @@ const std::string KML_TAIL = "  </Document>\n</kml>\n";
 std::string kml_placemark(const std::string &name, const std::string &when, const char *points,
                           const char *km, const std::string &geometry) {
     return "    <Placemark>\n      <name>" + name + "</name>\n      <description>" +
-           (when.empty() ? "" : "recorded " + when + "; ") + points + " points, " + km +
-           " km</description>\n" +
+           (when.empty() ? "" : "recorded " + when + "; ") + points +
+           (std::string(points) == "1" ? " point, " : " points, ") + km + " km</description>\n" +
            (when.empty() ? "" : "      <TimeStamp><when>" + when + "</when></TimeStamp>\n") +
            "      <styleUrl>#track</styleUrl>\n" + geometry + "    </Placemark>\n";
 }
@@ -452,6 +452,81 @@ std::vector<Case> cases() {
          "",
          "navlog-export: unknown datum 'wgs72' (tokyo or wgs84)" + HINT,
          2},
+        {"a format and a datum in capitals",
+         {"-f", "CSV", "-d", "WGS84", "d.trk"},
+         d_trk,
+         CSV,
+         "",
+         0},
+        {"a tile address with a placeholder that the page cannot fill",
+         {"-f", "html", "--tiles", "https://t.example/{z}/{x}/{y}.png?key={apikey}",
+          "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: tile address 'https://t.example/{z}/{x}/{y}.png?key={apikey}' holds "
+         "'{apikey}', which the map page cannot fill: only {z}, {x}, {y}, {s} and {r}" +
+             HINT,
+         2},
+        {"a tile address with a brace left open",
+         {"-f", "html", "--tiles", "https://t.example/{z}/{x}/{y", "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: tile address 'https://t.example/{z}/{x}/{y' holds '{y', which the map "
+         "page cannot fill: only {z}, {x}, {y}, {s} and {r}" +
+             HINT,
+         2},
+        {"a tile address without {y}",
+         {"-f", "html", "--tiles", "https://{s}.t.example/{z}/{x}{r}.png", "--attribution", "T",
+          "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: tile address 'https://{s}.t.example/{z}/{x}{r}.png' lacks one of {z}, "
+         "{x} and {y}" +
+             HINT,
+         2},
+        {"a tile address that is no web address",
+         {"-f", "html", "--tiles", "file:///tiles/{z}/{x}/{y}.png", "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: tile address 'file:///tiles/{z}/{x}/{y}.png' is no http:// or https:// "
+         "address" +
+             HINT,
+         2},
+        {"--tiles without its credit",
+         {"-f", "html", "--tiles", "https://t.example/{z}/{x}/{y}.png", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: option '--tiles' needs '--attribution', the credit that the tile "
+         "server's terms ask for" +
+             HINT,
+         2},
+        {"--attribution without --tiles",
+         {"-f", "html", "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: option '--attribution' needs '--tiles': the GSI's tiles keep their "
+         "credit" +
+             HINT,
+         2},
+        {"--tiles for a format without a base map",
+         {"--tiles", "https://t.example/{z}/{x}/{y}.png", "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: option '--tiles' is only for the formats with a base map: html" + HINT,
+         2},
+        {"--attribution for a format without a base map",
+         {"-f", "summary", "--attribution", "T", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: option '--attribution' is only for the formats with a base map: html" +
+             HINT,
+         2},
+        {"-o into a folder that does not exist",
+         {"-o", "missing/x.gpx", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: missing/x.gpx: No such file or directory\n",
+         1},
         {"a UTC offset out of range",
          {"-z", "+15:00", "d.trk"},
          d_trk,
@@ -941,6 +1016,49 @@ TEST_F(ExportRun, HelpGoesToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: navlog-export [OPTIONS] FILE...\n", 0), 0u);
     EXPECT_EQ(r.err, "");
+    // Within a terminal of 80 columns: each character one column wide.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(
+            std::count_if(line.begin(), line.end(),
+                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
+            80)
+            << line;
+}
+
+// A page past 50 MB is written whole, with a warning that says how big it
+// is: here 80 tracks of 65,535 points, each 8 km from the one before.
+TEST_F(ExportRun, WarnsOfALargeMapPage) {
+    std::vector<test::Record> records;
+    for (std::uint32_t i = 0; i < 65535; ++i)
+        records.push_back(i % 2 == 0 ? test::Record{1027440, 1011744}
+                                     : test::Record{1027440 + 1600, 1011744 + 1600});
+    test::write_file(dir_ / "far.trk", with_records(records, 65535).bytes());
+    std::vector<std::string> args{"-f", "html", "-o", "page.html"};
+    args.insert(args.end(), 80, "far.trk");
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+    EXPECT_EQ(r.status, 0);
+    std::uintmax_t size = fs::file_size(dir_ / "page.html");
+    EXPECT_GT(size, 50'000'000u);
+    EXPECT_EQ(r.err, test::with_line_ends("navlog-export: the map page is " +
+                                          std::to_string(size / 1'000'000) +
+                                          " MB: a browser may open it slowly, or not at all; "
+                                          "fewer tracks to a page keep it quick\n"));
+}
+
+// The base map of --tiles and its credit reach the page as they were given.
+TEST_F(ExportRun, MapPageTakesTheTilesAndTheirCredit) {
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    Result r =
+        test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                          {"-f", "html", "--tiles", "https://{s}.t.example/{z}/{x}/{y}{r}.png",
+                           "--attribution", "© T & <co>", "d.trk"},
+                          Stdout::File);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"tiles\": \"https://{s}.t.example/{z}/{x}/{y}{r}.png\",\n"
+                         " \"attribution\": {\"text\": \"© T \\u0026 \\u003cco\\u003e\", "
+                         "\"link\": null},"),
+              std::string::npos);
 }
 
 // The documents of the sample and of small fixtures in every format.
@@ -965,12 +1083,6 @@ std::vector<std::pair<std::string, std::string>> exported(const fs::path &dir, c
 // Why a test with a reader is skipped when the reader does not start: the
 // readers are Linux programs, and the Windows build's documents are the
 // same bytes as the Linux build's, which its tests give them.
-std::string reader_missing(const char *reader) {
-    return std::string(reader) + (test::ON_WINDOWS ? " is a Linux program, which the Windows "
-                                                     "build's tests do not start"
-                                                   : " is not installed");
-}
-
 void expect_valid(const fs::path &dir, const char *format, const char *schema) {
     const std::string schema_dir = NAVLOG_SCHEMA_DIR;
     if (schema_dir.empty())
@@ -981,7 +1093,7 @@ void expect_valid(const fs::path &dir, const char *format, const char *schema) {
             "xmllint", dir, {"--noout", "--schema", schema_dir + "/" + schema, "document.xml"},
             Stdout::File);
         if (r.status == 127)
-            GTEST_SKIP() << reader_missing("xmllint");
+            GTEST_SKIP() << test::reader_missing("xmllint");
         EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
     }
 }
@@ -1022,7 +1134,7 @@ TEST_F(ExportRun, GpsbabelReadsTheSamePointsBack) {
             "gpsbabel", dir_, {"-t", "-i", format, "-f", "out", "-o", "unicsv", "-F", "-"},
             Stdout::File);
         if (back.status == 127)
-            GTEST_SKIP() << reader_missing("gpsbabel");
+            GTEST_SKIP() << test::reader_missing("gpsbabel");
         EXPECT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(back.out, expected) << format;
     }
@@ -1241,7 +1353,7 @@ TEST_F(ExportRun, RandomFilesGiveSchemaValidGpxAndKml) {
     if (schema_dir.empty())
         GTEST_SKIP() << "NAVLOG_SCHEMA_DIR is not set";
     if (test::run_program("xmllint", dir_, {"--version"}, Stdout::DevNull).status == 127)
-        GTEST_SKIP() << reader_missing("xmllint");
+        GTEST_SKIP() << test::reader_missing("xmllint");
     for (const auto &[format_name, schema_name] :
          {std::pair{"gpx", "gpx11.xsd"}, {"kml", "ogckml22.xsd"}}) {
         const char *format = format_name;
@@ -1302,7 +1414,7 @@ TEST_P(ExportOgr, GdalReadsEveryTrack) {
         args.insert(args.end(), {"-al", name});
     Result info = test::run_program("ogrinfo", dir_, args, Stdout::File);
     if (info.status == 127)
-        GTEST_SKIP() << reader_missing("GDAL's ogrinfo");
+        GTEST_SKIP() << test::reader_missing("GDAL's ogrinfo");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("using driver `") + c.driver + "' successful"),
               std::string::npos)
@@ -1356,7 +1468,7 @@ TEST_F(ExportRun, ProjAgreesOnTheSamplesPositionsAndDistance) {
     Result cct =
         test::run_program("cct", dir_, {"-d", "10", "-z", "0", "EPSG:15484"}, Stdout::File, in);
     if (cct.status == 127)
-        GTEST_SKIP() << reader_missing("PROJ's cct");
+        GTEST_SKIP() << test::reader_missing("PROJ's cct");
     ASSERT_EQ(cct.status, 0) << cct.err;
     std::istringstream shifted(cct.out);
     for (auto [lat, lon] : wgs84) {
@@ -1425,74 +1537,6 @@ TEST_F(ExportRun, MapPageEscapesEveryName) {
         return;
     EXPECT_NE(r.out.find("\\u003cscript\\u003ealert(1)\\u003c!--"), std::string::npos);
     EXPECT_NE(r.out.find("\\\"\\u003e\\u003cimg src=x onerror=alert(1)\\u003e"), std::string::npos);
-}
-
-// The map page in a real browser: after the page has loaded, each track is
-// one drawn line and two markers, the legend names every track, the names
-// are text, no script failed, and without a network the page says that the
-// base map could not load.
-TEST_F(ExportRun, MapPageDrawsEveryTrackInChromium) {
-    TrackFixture hostile = drive();
-    hostile.data_name = HOSTILE_NAME;
-    test::write_file(dir_ / "hostile.trk", hostile.bytes());
-    Result page = test::run_program(NAVLOG_EXPORT_PATH, dir_,
-                                    {"-f", "html", "-o", "page.html", NAVLOG_SAMPLE, "hostile.trk"},
-                                    Stdout::File);
-    ASSERT_EQ(page.status, 0) << page.err;
-    const std::string url = "file://" + (dir_ / "page.html").string();
-    const std::vector<std::string> browser{"--headless",
-                                           "--no-sandbox",
-                                           "--disable-gpu",
-                                           "--hide-scrollbars",
-                                           "--user-data-dir=" + (dir_ / "profile").string(),
-                                           "--virtual-time-budget=5000",
-                                           "--window-size=900,600"};
-    std::vector<std::string> args = browser;
-    args.insert(args.end(), {"--dump-dom", url});
-    Result dom = test::run_program("chromium", dir_, args, Stdout::File);
-    if (dom.status == 127)
-        GTEST_SKIP() << reader_missing("chromium");
-    ASSERT_EQ(dom.status, 0) << dom.err.substr(0, 2000);
-
-    auto count = [&](const std::string &what) {
-        std::size_t n = 0;
-        for (std::size_t at = dom.out.find(what); at != std::string::npos;
-             at = dom.out.find(what, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("class=\"leaflet-interactive\""), 6u) << "a line and two markers a track";
-    EXPECT_EQ(count("data-script-error=\""), 0u) << "a script failed";
-    EXPECT_EQ(count("<img src=\"x\""), 0u);
-    EXPECT_NE(dom.out.find("皇居一周ドライブ"), std::string::npos) << "the legend names the sample";
-    EXPECT_NE(dom.out.find("&lt;/script&gt;&lt;script&gt;x"), std::string::npos)
-        << "the hostile name shows as text";
-    EXPECT_NE(dom.out.find("<p id=\"no-base-map\">"), std::string::npos)
-        << "without a network the page says so";
-    // The sample's 40 points are drawn, some merged where they lie within
-    // a pixel or two.
-    std::size_t line = dom.out.find("<path class=\"leaflet-interactive\"");
-    ASSERT_NE(line, std::string::npos);
-    std::size_t d = dom.out.find(" d=\"", line);
-    std::string path = dom.out.substr(d, dom.out.find('"', d + 4) - d);
-    std::size_t vertices = static_cast<std::size_t>(std::count(path.begin(), path.end(), 'L')) + 1;
-    EXPECT_GE(vertices, 10u) << path;
-    EXPECT_LE(vertices, 40u) << path;
-
-    // In the picture, the sample's colour is where its track is: around
-    // the middle, to which the view is fitted.
-    args = browser;
-    args.insert(args.end(), {"--screenshot=" + (dir_ / "shot.png").string(), url});
-    Result shot = test::run_program("chromium", dir_, args, Stdout::File);
-    ASSERT_EQ(shot.status, 0);
-    Result colours = test::run_program(
-        "convert", dir_,
-        {"shot.png", "-crop", "600x400+150+100", "-format", "%c", "histogram:info:-"},
-        Stdout::File);
-    if (colours.status != 0 || colours.out.find("srgb") == std::string::npos)
-        GTEST_SKIP() << reader_missing("ImageMagick's convert")
-                     << ": the picture was not looked at";
-    EXPECT_NE(colours.out.find("#E6194B"), std::string::npos) << "the first track's colour";
 }
 
 }  // namespace

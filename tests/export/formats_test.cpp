@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -302,6 +303,44 @@ ReadDocument read_summary(const std::string &doc) {
     return d;
 }
 
+// Ten-millionths of a degree as "%.7f" writes the degrees.
+std::string degrees_of_units(std::int64_t units) {
+    char text[32];
+    std::uint64_t size = static_cast<std::uint64_t>(units < 0 ? -units : units);
+    std::snprintf(text, sizeof text, "%s%llu.%07llu", units < 0 ? "-" : "",
+                  static_cast<unsigned long long>(size / 10000000),
+                  static_cast<unsigned long long>(size % 10000000));
+    return text;
+}
+
+// The map page's positions: Google's encoded polyline at seven decimals,
+// read as its description has it, whole numbers throughout.
+bool decode_polyline(const std::string &text, std::vector<Point> &points) {
+    std::size_t at = 0;
+    auto next = [&](std::int64_t &value) {
+        std::uint64_t bits = 0;
+        for (int shift = 0; at < text.size() && shift < 64; shift += 5) {
+            int piece = text[at++] - 63;
+            if (piece < 0 || piece > 63)
+                return false;
+            bits |= static_cast<std::uint64_t>(piece & 31) << shift;
+            if (piece < 32) {
+                value += (bits & 1) != 0 ? -static_cast<std::int64_t>(bits >> 1) - 1
+                                         : static_cast<std::int64_t>(bits >> 1);
+                return true;
+            }
+        }
+        return false;
+    };
+    std::int64_t latitude = 0, longitude = 0;
+    while (at < text.size()) {
+        if (!next(latitude) || !next(longitude))
+            return false;
+        points.push_back({degrees_of_units(latitude), degrees_of_units(longitude)});
+    }
+    return true;
+}
+
 ReadDocument read_html(const std::string &doc) {
     std::size_t at = 0;
     std::string data =
@@ -319,8 +358,10 @@ ReadDocument read_html(const std::string &doc) {
         t.source = track.get("source")->string;
         t.points = static_cast<unsigned>(track.get("points")->number);
         t.positions.emplace();
-        for (const test::Json &p : track.get("line")->items)
-            t.positions->push_back({degrees(p.items[0].number), degrees(p.items[1].number)});
+        if (!decode_polyline(track.get("line")->string, *t.positions)) {
+            d.problem = "a line that is no encoded polyline";
+            return d;
+        }
         d.tracks.push_back(t);
     }
     return d;
@@ -522,7 +563,7 @@ TEST_F(FormatLists, TheHelpAndTheManualPageListEveryFormat) {
     std::string page = test::read_file(NAVLOG_MANUAL_PAGE);
     for (const exporter::FormatInfo &f : exporter::FORMATS) {
         std::string name(f.name);
-        EXPECT_NE(help.out.find(std::string(28, ' ') + name + " "), std::string::npos) << name;
+        EXPECT_NE(help.out.find(std::string(26, ' ') + name + " "), std::string::npos) << name;
         EXPECT_NE(page.find(".B " + name + "\n"), std::string::npos) << name;
     }
 }

@@ -31,6 +31,16 @@ TEST(Coordinate, HasSevenDecimalsAndNoNegativeZero) {
     EXPECT_EQ(coordinate(-12.5), "-12.5000000");
 }
 
+// The map page carries positions as whole units: the same digits as the
+// text, whatever the sign.
+TEST(Coordinate, InUnitsIsTheTextsDigits) {
+    EXPECT_EQ(coordinate_in_units(35.6794548018), 356794548);
+    EXPECT_EQ(coordinate_in_units(179.99999996), 1800000000);
+    EXPECT_EQ(coordinate_in_units(-0.00000001), 0);
+    EXPECT_EQ(coordinate_in_units(-12.5), -125000000);
+    EXPECT_EQ(coordinate_in_units(0.00000005), 0) << "just below a half, as printf tells";
+}
+
 // Halves of the seventh decimal, whose binary values lie just above or just
 // below them, and values that are no ordinary positions.
 TEST(Coordinate, IsCorrectlyRoundedAsPrintfRoundsIt) {

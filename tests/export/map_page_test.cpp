@@ -1,0 +1,515 @@
+// The map page in a real browser, headless Chromium: the tracks drawn at
+// the positions of the other formats, the base map's notice, the legend
+// and the tracks' looks. The base map comes from a tile server of the
+// test's own on 127.0.0.1, so that nothing depends on whether the machine
+// reaches the internet.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace navlog {
+namespace {
+
+using test::Result;
+using test::Stdout;
+
+// A base map tile: one pixel of light blue, which the browser stretches.
+const std::string TILE =
+    test::from_hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 01 "
+                   "00 00 00 01 08 02 00 00 00 90 77 53 DE 00 00 00 0C 49 44 41 "
+                   "54 78 DA 63 38 71 E7 03 00 05 04 02 95 88 DE 5A 1D 00 00 00 "
+                   "00 49 45 4E 44 AE 42 60 82");
+
+enum class Tiles {
+    Served,    // every tile
+    Partly,    // tiles of even x; 404 for the others
+    NotFound,  // 404 for every tile
+    Refused,   // nothing listens on the port
+};
+
+#ifndef _WIN32
+// A tile server on 127.0.0.1 for the life of a test: one request a
+// connection, answered at once. It stops when the test ends, and after
+// at most 10,000 connections.
+class TileServer {
+  public:
+    explicit TileServer(Tiles tiles) : tiles_(tiles) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener_ < 0 ||
+            ::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+            ::listen(listener_, 64) != 0) {
+            ADD_FAILURE() << "no socket on 127.0.0.1";
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        if (tiles_ == Tiles::Refused) {
+            // The port was free a moment ago and is closed now: connections refused.
+            ::close(listener_);
+            listener_ = -1;
+            return;
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    TileServer(const TileServer &) = delete;
+    TileServer &operator=(const TileServer &) = delete;
+    ~TileServer() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/{z}/{x}/{y}.png";
+    }
+    int requests() const {
+        return requests_;
+    }
+
+  private:
+    void serve() {
+        for (int served = 0; !stop_ && served < 10000;) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            ++served;
+            answer(connection);
+            ::close(connection);
+        }
+    }
+    void answer(int connection) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 2000) <= 0)
+                return;
+            ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        ++requests_;
+        // "GET /z/x/y.png HTTP/1.1"
+        int z = 0, x = 0, y = 0;
+        bool tile = std::sscanf(request.c_str(), "GET /%d/%d/%d.png", &z, &x, &y) == 3;
+        bool found = tile && (tiles_ == Tiles::Served || (tiles_ == Tiles::Partly && x % 2 == 0));
+        std::string response =
+            found ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                        std::to_string(TILE.size()) + "\r\nConnection: close\r\n\r\n" + TILE
+                  : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        for (std::size_t at = 0; at < response.size();) {
+            ssize_t n = ::write(connection, response.data() + at, response.size() - at);
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+
+    Tiles tiles_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+};
+#endif
+
+// Names that would run as script if a page took them for markup.
+const char *const HOSTILE_NAME = "</script><script>x";
+
+test::TrackFixture named_track(const std::string &cp932_name, std::vector<test::Record> records) {
+    test::TrackFixture t;
+    t.date_time = {0x20, 0x03, 0x05, 0x18, 0x10, 0x15, 0x30};
+    t.data_name = cp932_name;
+    t.point_count = static_cast<std::uint16_t>(records.size());
+    t.records = std::move(records);
+    return t;
+}
+
+// Points anywhere a record can place them, far apart: every difference
+// from one point to the next takes the encoding's longest forms.
+std::vector<test::Record> random_records(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> latitude(1, 90 * 28800 - 1);
+    std::uniform_int_distribution<std::uint32_t> longitude(1, 180 * 28800 - 1);
+    std::vector<test::Record> records;
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back({longitude(random), latitude(random)});
+    return records;
+}
+
+// The value of a data-NAME attribute of the dumped page's root element.
+std::string root_attribute(const std::string &dom, const std::string &name) {
+    std::string key = " data-" + name + "=\"";
+    std::size_t at = dom.find(key);
+    if (at == std::string::npos || at > dom.find('>', dom.find("<html")))
+        return "";
+    at += key.size();
+    return dom.substr(at, dom.find('"', at) - at);
+}
+
+std::size_t count_of(const std::string &text, const std::string &what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class MapPage : public test::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        if (test::ON_WINDOWS)
+            GTEST_SKIP() << test::reader_missing("chromium");
+    }
+
+    // Writes the page of the given files with the given base map.
+    void export_page(std::vector<std::string> files, const std::string &tiles) {
+        std::vector<std::string> args{"-f",  "html",          "-o",        "page.html", "--tiles",
+                                      tiles, "--attribution", "test tiles"};
+        args.insert(args.end(), files.begin(), files.end());
+        Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+        ASSERT_EQ(r.status, 0) << r.err;
+        page_ = test::read_file(dir_ / "page.html");
+    }
+
+    // The page with scripts of the test's own: one that runs after Leaflet
+    // and before the page's script, and one that runs after it.
+    void add_scripts(const std::string &before, const std::string &after) {
+        std::size_t script = page_.rfind("<script>");
+        ASSERT_NE(script, std::string::npos);
+        page_.insert(script, "<script>" + before + "</script>\n");
+        std::size_t end = page_.rfind("</body>");
+        page_.insert(end, "<script>" + after + "</script>\n");
+    }
+
+    // Chromium's picture or DOM of the page, once 5 s of the page's time
+    // have passed; skipped where Chromium is missing.
+    Result browse(const std::string &what, int width = 900, int height = 600) {
+        test::write_file(dir_ / "shown.html", page_);
+        std::vector<std::string> args{"--headless",
+                                      "--no-sandbox",
+                                      "--disable-gpu",
+                                      "--hide-scrollbars",
+                                      "--user-data-dir=" + (dir_ / "profile").string(),
+                                      "--virtual-time-budget=5000",
+                                      "--window-size=" + std::to_string(width) + "," +
+                                          std::to_string(height),
+                                      what,
+                                      "file://" + (dir_ / "shown.html").string()};
+        Result r = test::run_program("chromium", dir_, args, Stdout::File);
+        if (r.status == 127)
+            missing_ = true;
+        return r;
+    }
+    bool missing_ = false;
+    std::string page_;
+};
+
+#define BROWSE_OR_SKIP(result, ...)                                                                \
+    Result result = browse(__VA_ARGS__);                                                           \
+    if (missing_)                                                                                  \
+        GTEST_SKIP() << test::reader_missing("chromium");                                          \
+    ASSERT_EQ(result.status, 0) << result.err.substr(0, 2000)
+
+struct BaseMapCase {
+    const char *name;
+    Tiles tiles;
+    bool notice;  // whether the page says that the base map did not load
+};
+
+void PrintTo(const BaseMapCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const BaseMapCase BASE_MAP_CASES[] = {
+    {"every tile loads", Tiles::Served, false},
+    {"some tiles load", Tiles::Partly, false},
+    {"the server answers 404", Tiles::NotFound, true},
+    {"the server refuses", Tiles::Refused, true},
+};
+
+class MapPageBaseMap : public MapPage, public testing::WithParamInterface<BaseMapCase> {};
+
+// Whatever the base map does, each track is one drawn line and two
+// markers, the legend names every track as text, no script fails, and the
+// notice shows only where no tile of the view loaded.
+TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
+#ifndef _WIN32
+    const BaseMapCase &c = GetParam();
+    test::write_file(dir_ / "hostile.trk",
+                     named_track(HOSTILE_NAME, {{4025520, 1027440}, {4025880, 1027800}}).bytes());
+    TileServer server(c.tiles);
+    export_page({NAVLOG_SAMPLE, "hostile.trk"}, server.url());
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+
+    EXPECT_EQ(count_of(dom.out, "class=\"leaflet-interactive\""), 6u)
+        << "a line and two markers a track";
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_EQ(count_of(dom.out, "<img src=\"x\""), 0u);
+    EXPECT_NE(dom.out.find("皇居一周ドライブ"), std::string::npos) << "the legend names the sample";
+    EXPECT_NE(dom.out.find("&lt;/script&gt;&lt;script&gt;x"), std::string::npos)
+        << "the hostile name shows as text";
+    EXPECT_EQ(dom.out.find("<p id=\"no-base-map\">") != std::string::npos, c.notice)
+        << "the notice";
+    EXPECT_NE(dom.out.find("test tiles"), std::string::npos) << "the credit";
+    if (c.tiles != Tiles::Refused) {
+        EXPECT_GT(server.requests(), 0) << "the page asked for tiles";
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, MapPageBaseMap, testing::ValuesIn(BASE_MAP_CASES),
+                         test::ByRowName());
+
+// A script after Leaflet's that keeps every line the page draws: the
+// positions of each track, its pieces joined, on the page's root element
+// as "lat,lon lat,lon;..." in JavaScript's shortest form of each number.
+const char *const LINE_WATCH = R"js(
+(function () {
+  var tracks = [], pieces = [];
+  var polyline = L.polyline, featureGroup = L.featureGroup;
+  L.polyline = function (points) {
+    pieces.push(points);
+    return polyline.apply(this, arguments);
+  };
+  L.featureGroup = function () {
+    if (pieces.length > 0) {
+      var line = pieces[0].slice();
+      pieces.slice(1).forEach(function (piece) { line = line.concat(piece.slice(1)); });
+      tracks.push(line);
+      pieces = [];
+    }
+    return featureGroup.apply(this, arguments);
+  };
+  window.addEventListener('load', function () {
+    document.documentElement.setAttribute('data-lines', tracks.map(function (line) {
+      return line.map(function (p) { return String(p[0]) + ',' + String(p[1]); }).join(' ');
+    }).join(';'));
+  });
+})();
+)js";
+
+// The shortest text that reads back as the same double, as JavaScript's
+// String() gives it for these magnitudes.
+std::string shortest(const std::string &decimal) {
+    double value = std::stod(decimal);
+    char text[64];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// The positions that the page draws are those of the CSV, each the double
+// nearest to the CSV's text: the sample, and 65,535 points anywhere,
+// drawn in pieces.
+TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
+#ifndef _WIN32
+    test::write_file(dir_ / "random.trk", named_track("random", random_records(65535, 7)).bytes());
+    const std::vector<std::string> files{NAVLOG_SAMPLE, "random.trk"};
+    std::vector<std::string> args{"-f", "csv"};
+    args.insert(args.end(), files.begin(), files.end());
+    Result csv = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<std::string> expected(2);
+    std::istringstream lines(csv.out);
+    std::string row;
+    std::getline(lines, row);  // the head
+    while (std::getline(lines, row)) {
+        // file,point,latitude,longitude,track
+        std::vector<std::string> field;
+        std::istringstream fields(row.substr(0, row.find('\r')));
+        for (std::string f; std::getline(fields, f, ',');)
+            field.push_back(f);
+        ASSERT_EQ(field.size(), 5u) << row;
+        std::string &line = expected.at(std::stoul(field[4]) - 1);
+        line += (line.empty() ? "" : " ") + shortest(field[2]) + "," + shortest(field[3]);
+    }
+
+    TileServer server(Tiles::Refused);
+    export_page(files, server.url());
+    add_scripts(LINE_WATCH, "");
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    std::string drawn = root_attribute(dom.out, "lines");
+    ASSERT_EQ(count_of(drawn, ";"), 1u) << "two tracks";
+    EXPECT_TRUE(test::same_bytes(drawn.substr(0, drawn.find(';')), expected[0])) << "the sample";
+    EXPECT_TRUE(test::same_bytes(drawn.substr(drawn.find(';') + 1), expected[1]))
+        << "65,535 points";
+    // 65,534 segments in pieces of 500, and the sample in one.
+    EXPECT_EQ(count_of(dom.out, "<path class=\"leaflet-interactive\""), 1u + 132u + 4u);
+#endif
+}
+
+// A script after the page's that folds and unfolds the legend with its
+// button, and notes each time whether the list shows and whether the
+// legend lies inside the window.
+const char *const LEGEND_CHECK = R"js(
+(function () {
+  var box = document.querySelector('.navlog-legend');
+  var list = box.querySelector('ol'), button = box.querySelector('button');
+  var seen = [];
+  function note() {
+    var r = box.getBoundingClientRect();
+    seen.push((list.hidden ? 'folded' : 'open') + ' ' + button.getAttribute('aria-expanded') +
+              ' ' + (r.left >= 0 && r.right <= window.innerWidth &&
+                     r.bottom <= window.innerHeight ? 'inside' : 'outside'));
+  }
+  note();
+  button.click();
+  note();
+  button.click();
+  note();
+  document.documentElement.setAttribute('data-legend', seen.join(';'));
+})();
+)js";
+
+// The legend folds with its button; in a narrow window it starts folded,
+// and open it still fits inside the window, long names cut short.
+TEST_F(MapPage, LegendFoldsAndFitsANarrowWindow) {
+#ifndef _WIN32
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "a_long_name_of_a_drive_along_the_coast_" + std::to_string(i) + ".trk";
+        test::write_file(
+            dir_ / name,
+            named_track("", {{4025520u + 300u * i, 1027440}, {4025880, 1027800}}).bytes());
+        files.push_back(name);
+    }
+    TileServer server(Tiles::Refused);
+    export_page(files, server.url());
+    add_scripts("", LEGEND_CHECK);
+    {
+        BROWSE_OR_SKIP(narrow, "--dump-dom", 400, 600);
+        EXPECT_EQ(root_attribute(narrow.out, "legend"),
+                  "folded false inside;open true inside;folded false inside");
+    }
+    BROWSE_OR_SKIP(wide, "--dump-dom", 900, 600);
+    EXPECT_EQ(root_attribute(wide.out, "legend"),
+              "open true inside;folded false inside;open true inside");
+#endif
+}
+
+// A script after the page's that notes where each swatch of the legend
+// lies: "x,y,width,height;...".
+const char *const SWATCH_PLACES = R"js(
+document.documentElement.setAttribute('data-swatches',
+  Array.prototype.map.call(document.querySelectorAll('.navlog-legend svg'), function (s) {
+    var r = s.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].map(Math.round).join(',');
+  }).join(';'));
+)js";
+
+// 25 tracks look different on the picture of the legend: no two swatches
+// have both the same colour and the same dashes along their middle.
+TEST_F(MapPage, TwentyFiveTracksLookDifferent) {
+#ifndef _WIN32
+    std::vector<std::string> files;
+    for (int i = 0; i < 25; ++i) {
+        std::string name = "t" + std::to_string(100 + i) + ".trk";
+        test::write_file(dir_ / name, named_track("", {{4025520u + 300u * i, 1027440},
+                                                       {4025880, 1027800 + 300u * i}})
+                                          .bytes());
+        files.push_back(name);
+    }
+    TileServer server(Tiles::Refused);
+    export_page(files, server.url());
+    add_scripts("", SWATCH_PLACES);
+    const int width = 900, height = 1400;  // room for the whole legend
+    std::vector<std::array<int, 4>> swatches;
+    {
+        BROWSE_OR_SKIP(dom, "--dump-dom", width, height);
+        std::istringstream places(root_attribute(dom.out, "swatches"));
+        for (std::string place; std::getline(places, place, ';');) {
+            std::array<int, 4> r{};
+            ASSERT_EQ(std::sscanf(place.c_str(), "%d,%d,%d,%d", &r[0], &r[1], &r[2], &r[3]), 4);
+            swatches.push_back(r);
+        }
+    }
+    ASSERT_EQ(swatches.size(), 25u);
+    BROWSE_OR_SKIP(shot, "--screenshot=" + (dir_ / "shot.png").string(), width, height);
+
+    std::set<std::string> looks;
+    for (const auto &[x, y, w, h] : swatches) {
+        // Each pixel of the swatch's middle row, as "#RRGGBB".
+        Result pixels = test::run_program(
+            "convert", dir_,
+            {"shot.png", "-crop",
+             std::to_string(w) + "x1+" + std::to_string(x) + "+" + std::to_string(y + h / 2),
+             "+repage", "txt:-"},
+            Stdout::File);
+        if (pixels.status != 0 || pixels.out.find("srgb") == std::string::npos)
+            GTEST_SKIP() << test::reader_missing("ImageMagick's convert")
+                         << ": the picture was not looked at";
+        std::vector<std::string> row;
+        std::map<std::string, int> counts;
+        std::istringstream text(pixels.out);
+        for (std::string pixel; std::getline(text, pixel);) {
+            std::size_t hash = pixel.find('#');
+            if (pixel[0] == '#' || hash == std::string::npos)
+                continue;
+            row.push_back(pixel.substr(hash, 7));
+            if (row.back() != "#FFFFFF")
+                ++counts[row.back()];
+        }
+        ASSERT_FALSE(counts.empty()) << "a swatch with no colour at " << x << "," << y;
+        std::string colour = counts.begin()->first;
+        for (const auto &[c, n] : counts)
+            if (n > counts[colour])
+                colour = c;
+        // The dashes along the row, each long (L) or short (S).
+        std::string dashes;
+        for (std::size_t i = 0; i < row.size();) {
+            std::size_t start = i;
+            while (i < row.size() && row[i] == colour)
+                ++i;
+            if (i > start)
+                dashes += i - start >= 10 ? 'L' : 'S';
+            else
+                ++i;
+        }
+        looks.insert(colour + " " + dashes);
+    }
+    EXPECT_EQ(looks.size(), 25u) << [&] {
+        std::string all;
+        for (const std::string &l : looks)
+            all += l + "\n";
+        return all;
+    }();
+#endif
+}
+
+}  // namespace
+}  // namespace navlog
