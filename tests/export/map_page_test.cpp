@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+// Chromium and the tile server are the Linux build's: the Windows build's
+// tests leave this file out.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 #include <array>
 #include <atomic>
@@ -51,7 +51,6 @@ enum class Tiles {
     Refused,   // nothing listens on the port
 };
 
-#ifndef _WIN32
 // A tile server on 127.0.0.1 for the life of a test: one request a
 // connection, answered at once. It stops when the test ends, and after
 // at most 10,000 connections.
@@ -145,7 +144,6 @@ class TileServer {
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
 };
-#endif
 
 // Names that would run as script if a page took them for markup.
 const char *const HOSTILE_NAME = "</script><script>x";
@@ -190,12 +188,6 @@ std::size_t count_of(const std::string &text, const std::string &what) {
 
 class MapPage : public test::TempFolderTest {
   protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        if (test::ON_WINDOWS)
-            GTEST_SKIP() << test::reader_missing("chromium");
-    }
-
     // Writes the page of the given files with the given base map.
     void export_page(std::vector<std::string> files, const std::string &tiles) {
         std::vector<std::string> args{"-f",  "html",          "-o",        "page.html", "--tiles",
@@ -268,7 +260,6 @@ class MapPageBaseMap : public MapPage, public testing::WithParamInterface<BaseMa
 // markers, the legend names every track as text, no script fails, and the
 // notice shows only where no tile of the view loaded.
 TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
-#ifndef _WIN32
     const BaseMapCase &c = GetParam();
     test::write_file(dir_ / "hostile.trk",
                      named_track(HOSTILE_NAME, {{4025520, 1027440}, {4025880, 1027800}}).bytes());
@@ -289,7 +280,6 @@ TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
     if (c.tiles != Tiles::Refused) {
         EXPECT_GT(server.requests(), 0) << "the page asked for tiles";
     }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiles, MapPageBaseMap, testing::ValuesIn(BASE_MAP_CASES),
@@ -336,7 +326,6 @@ std::string shortest(const std::string &decimal) {
 // nearest to the CSV's text: the sample, and 65,535 points anywhere,
 // drawn in pieces.
 TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
-#ifndef _WIN32
     test::write_file(dir_ / "random.trk", named_track("random", random_records(65535, 7)).bytes());
     const std::vector<std::string> files{NAVLOG_SAMPLE, "random.trk"};
     std::vector<std::string> args{"-f", "csv"};
@@ -370,7 +359,6 @@ TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
         << "65,535 points";
     // 65,534 segments in pieces of 500, and the sample in one.
     EXPECT_EQ(count_of(dom.out, "<path class=\"leaflet-interactive\""), 1u + 132u + 4u);
-#endif
 }
 
 // A script after the page's that folds and unfolds the legend with its
@@ -399,7 +387,6 @@ const char *const LEGEND_CHECK = R"js(
 // The legend folds with its button; in a narrow window it starts folded,
 // and open it still fits inside the window, long names cut short.
 TEST_F(MapPage, LegendFoldsAndFitsANarrowWindow) {
-#ifndef _WIN32
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i) {
         std::string name = "a_long_name_of_a_drive_along_the_coast_" + std::to_string(i) + ".trk";
@@ -419,7 +406,6 @@ TEST_F(MapPage, LegendFoldsAndFitsANarrowWindow) {
     BROWSE_OR_SKIP(wide, "--dump-dom", 900, 600);
     EXPECT_EQ(root_attribute(wide.out, "legend"),
               "open true inside;folded false inside;open true inside");
-#endif
 }
 
 // A script after the page's that notes where each swatch of the legend
@@ -435,7 +421,6 @@ document.documentElement.setAttribute('data-swatches',
 // 25 tracks look different on the picture of the legend: no two swatches
 // have both the same colour and the same dashes along their middle.
 TEST_F(MapPage, TwentyFiveTracksLookDifferent) {
-#ifndef _WIN32
     std::vector<std::string> files;
     for (int i = 0; i < 25; ++i) {
         std::string name = "t" + std::to_string(100 + i) + ".trk";
@@ -508,7 +493,6 @@ TEST_F(MapPage, TwentyFiveTracksLookDifferent) {
             all += l + "\n";
         return all;
     }();
-#endif
 }
 
 }  // namespace
