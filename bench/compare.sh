@@ -108,5 +108,28 @@ for program in navlog navlog-export; do
   echo "$program peak resident memory: $rss0 KiB for 0 points, $rss1 KiB for 65535," \
     "$more KiB apart (target <= 256): $verdict"
 done
+# A correction grid the size of GSI's TKY2JGD.par, some 390,000 nodes over
+# Japan, read once for a run: its CPU time and the memory it takes.
+perl -e '
+  srand(3);
+  print "JGD2000-TokyoDatum Ver.2.1.2\r\nMeshCode   dB(sec)   dL(sec)\r\n";
+  for my $i (24 * 120 .. 46 * 120 - 1) {
+    for my $j (123 * 80 .. 146 * 80 - 1) {
+      next if rand() >= 0.0805;
+      printf "%02d%02d%d%d%d%d %10.5f %10.5f\r\n", int($i / 80), int($j / 80) - 100,
+        int($i % 80 / 10), int($j % 80 / 10), $i % 10, $j % 10, rand(30) - 15, rand(30) - 15;
+    }
+  }' >"$work/TKY2JGD.par"
+read -r grid_seconds grid_rss < <(
+  for _ in $(seq 5); do
+    /usr/bin/time -f '%U %S %M' -o "$work/grid" "$export" --grid "$work/TKY2JGD.par" \
+      -f summary "$work/empty.trk" >"$work/out" 2>/dev/null
+    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/grid"
+  done | sort -n | head -n 1)
+verdict=met
+awk -v t="$grid_seconds" -v m="$grid_rss" 'BEGIN { exit !(t <= 0.5 && m <= 65536) }' ||
+  { verdict="NOT met"; failed=1; }
+echo "navlog-export reading a grid of $(($(wc -l <"$work/TKY2JGD.par") - 2)) nodes:" \
+  "$grid_seconds s of CPU, $grid_rss KiB at its peak (targets <= 0.5 s, <= 65536 KiB): $verdict"
 if [ "$failed" = 0 ]; then echo "every target met"; else echo "some target NOT met"; fi
 exit "$failed"

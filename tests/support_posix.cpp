@@ -220,6 +220,12 @@ Result run_program(const char *path, const std::filesystem::path &dir,
              prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
              prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
             _exit(126);
+        // The exporter looks for a correction grid among the machine's
+        // data: it finds none but those that a test lays out itself.
+        if (std::string_view(path).ends_with("navlog-export")) {
+            setenv("XDG_DATA_HOME", (dir / ".no-data").c_str(), 1);
+            setenv("XDG_DATA_DIRS", (dir / ".no-data").c_str(), 1);
+        }
         for (const auto &[name, value] : options.environment)
             setenv(name.c_str(), value.c_str(), 1);
         execvp(path, argv.data());

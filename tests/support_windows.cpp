@@ -119,7 +119,7 @@ const char *not_on_this_system(const RunOptions &options, Stdout out) {
     if (options.file_size_limit >= 0)
         return "a file size limit is POSIX (RLIMIT_FSIZE)";
     if (!options.environment.empty())
-        return "locales are POSIX";
+        return "the variables set for a program are the POSIX build's";
     if (options.meanwhile || !options.stdout_appends_to.empty())
         return "these runs are made only on POSIX";
     if (options.without_override)

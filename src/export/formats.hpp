@@ -52,6 +52,9 @@ class DocumentWriter {
 struct WriterOptions {
     std::string creator;  // the program and its version
     std::string title = "navlog-export";
+    // Which transformation placed the positions, said in every document
+    // that has a place for it.
+    std::string transformation = "Tokyo datum to WGS 84 by EPSG:15484";
     // The map page's base map: the Geospatial Information Authority of
     // Japan's standard tiles, with the attribution its terms ask for.
     std::string tiles = "https://cyberjapandata.gsi.go.jp/xyz/std/{z}/{x}/{y}.png";

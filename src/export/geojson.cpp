@@ -12,8 +12,11 @@ namespace {
 
 class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
   public:
-    explicit GeoJsonWriter(std::FILE *out) : out_(out), points_text_(out) {
-        std::fputs("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [", out_);
+    GeoJsonWriter(std::FILE *out, const WriterOptions &options) : out_(out), points_text_(out) {
+        std::fprintf(out_,
+                     "{\n  \"type\": \"FeatureCollection\",\n  \"transformation\": %s,\n"
+                     "  \"features\": [",
+                     json_string(options.transformation).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         reset();
@@ -87,7 +90,7 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
 
 std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, const WriterOptions &options) {
     (void)options;
-    return std::make_unique<GeoJsonWriter>(out);
+    return std::make_unique<GeoJsonWriter>(out, options);
 }
 
 }  // namespace navlog::exporter

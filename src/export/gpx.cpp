@@ -1,5 +1,6 @@
-// GPX 1.1: a metadata element with the time of the first recording and
-// the bounds of every track, then one trk for each track file, with its
+// GPX 1.1: a metadata element with the transformation that placed the
+// positions in desc, the time of the first recording and the bounds of
+// every track, then one trk for each track file, with its
 // name, its recording time in desc, its file in src and its number in the
 // run. The metadata comes first but is known last: the tracks are held
 // back in a spool until the end.
@@ -18,12 +19,13 @@ namespace {
 
 class GpxWriter final : public DocumentWriter {
   public:
-    GpxWriter(std::FILE *out, std::string_view creator) : out_(out), spool_(out, trkpt) {
+    GpxWriter(std::FILE *out, const WriterOptions &options)
+        : out_(out), spool_(out, trkpt), transformation_(options.transformation) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
                      "creator=\"%s\">\n",
-                     xml_escape(creator).c_str());
+                     xml_escape(options.creator).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         if (!time_ && t.recorded)
@@ -45,8 +47,9 @@ class GpxWriter final : public DocumentWriter {
     void end() override {
         // Without a spool the tracks are written already, and the metadata
         // could only follow them, where GPX allows none.
-        if (spool_.held() && (time_ || all_.points > 0)) {
-            std::fputs("  <metadata>\n", out_);
+        if (spool_.held()) {
+            std::fprintf(out_, "  <metadata>\n    <desc>positions: %s</desc>\n",
+                         xml_escape(transformation_).c_str());
             if (time_)
                 std::fprintf(out_, "    <time>%s</time>\n", xml_escape(*time_).c_str());
             if (all_.points > 0)
@@ -75,6 +78,7 @@ class GpxWriter final : public DocumentWriter {
 
     std::FILE *out_;
     Spool spool_;
+    std::string transformation_;
     unsigned tracks_ = 0;
     std::optional<std::string> time_;  // of the first track that has one
     TrackStats all_;                   // the bounds of every track
@@ -83,7 +87,7 @@ class GpxWriter final : public DocumentWriter {
 }  // namespace
 
 std::unique_ptr<DocumentWriter> make_gpx_writer(std::FILE *out, const WriterOptions &options) {
-    return std::make_unique<GpxWriter>(out, options.creator);
+    return std::make_unique<GpxWriter>(out, options);
 }
 
 }  // namespace navlog::exporter

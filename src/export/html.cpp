@@ -46,6 +46,8 @@ html, body { height: 100%; margin: 0; }
   overflow: auto; }
 .navlog-legend li { cursor: pointer; white-space: nowrap; overflow: hidden;
   text-overflow: ellipsis; }
+.navlog-transformation { margin: 0; padding: 0 0.6em 0.4em; font-size: 11px; color: #444;
+  white-space: normal; }
 .navlog-legend svg { width: 60px; height: 8px; margin-right: 0.4em; vertical-align: middle; }
 )css";
 
@@ -182,8 +184,11 @@ constexpr char PAGE_SCRIPT[] = R"js(
       list.appendChild(row);
     });
     box.appendChild(list);
+    var how = line(box, '位置: ' + data.transformation, 'p');
+    how.className = 'navlog-transformation';
     function fold(folded) {
       list.hidden = folded;
+      how.hidden = folded;
       toggle.setAttribute('aria-expanded', String(!folded));
     }
     toggle.addEventListener('click', function () {
@@ -266,9 +271,10 @@ class HtmlWriter final : public DocumentWriter {
         put_pieces(LEAFLET_JS);
         putf("\n</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n"
              "{\"tiles\": %s,\n \"attribution\": {\"text\": %s, \"link\": %s},\n"
-             " \"tracks\": [",
+             " \"transformation\": %s,\n \"tracks\": [",
              script_json(map.tiles).c_str(), script_json(map.attribution).c_str(),
-             map.attribution_link.empty() ? "null" : script_json(map.attribution_link).c_str());
+             map.attribution_link.empty() ? "null" : script_json(map.attribution_link).c_str(),
+             script_json(map.transformation).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         putf("%s\n  {\"name\": %s, \"recorded\": %s, \"source\": %s,\n   \"line\": \"",

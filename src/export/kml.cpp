@@ -14,16 +14,17 @@ namespace {
 
 class KmlWriter final : public DocumentWriter, GeometryChooser {
   public:
-    KmlWriter(std::FILE *out, const std::string &title) : out_(out), spool_(out, tuple) {
+    KmlWriter(std::FILE *out, const WriterOptions &options) : out_(out), spool_(out, tuple) {
         std::fprintf(out_,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
                      "  <Document>\n"
                      "    <name>%s</name>\n"
+                     "    <description>positions: %s</description>\n"
                      "    <Style id=\"track\">\n"
                      "      <LineStyle><color>ff4b19e6</color><width>4</width></LineStyle>\n"
                      "    </Style>\n",
-                     xml_escape(title).c_str());
+                     xml_escape(options.title).c_str(), xml_escape(options.transformation).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         reset();
@@ -94,7 +95,7 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
 }  // namespace
 
 std::unique_ptr<DocumentWriter> make_kml_writer(std::FILE *out, const WriterOptions &options) {
-    return std::make_unique<KmlWriter>(out, options.title);
+    return std::make_unique<KmlWriter>(out, options);
 }
 
 }  // namespace navlog::exporter

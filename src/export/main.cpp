@@ -12,13 +12,16 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "grid.hpp"
 #include "messages.hpp"
 #include "output.hpp"
 #include "system.hpp"
@@ -48,6 +51,11 @@ constexpr char HELP_TAIL[] =
     "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
+    "      --grid FILE         GSI's TKY2JGD.par, which moves each position of\n"
+    "                          its cells onto JGD2000 (default: TKY2JGD.par in\n"
+    "                          navlog/ of $XDG_DATA_HOME, then of each of\n"
+    "                          $XDG_DATA_DIRS; \"none\": no grid); a second\n"
+    "                          --grid names a PatchJGD file, applied after it\n"
     "  -z, --utc-offset OFFSET offset from UTC of the unit's clock, as Z, +HH,\n"
     "                          +HHMM or +HH:MM (default +09:00)\n"
     "  -o, --output FILE       write to FILE (\"-\": standard output), replacing it\n"
@@ -102,6 +110,70 @@ bool parse_offset(std::string_view s, int &minutes) {
 // Long options without a letter of their own.
 constexpr int TILES = 256;
 constexpr int ATTRIBUTION = 257;
+constexpr int GRID = 258;
+
+constexpr char GRID_FILE[] = "TKY2JGD.par";
+
+// TKY2JGD.par where the XDG base directories put a user's data, then the
+// system's: the first that opens.
+std::string find_grid() {
+#ifdef _WIN32
+    // Windows has no such directories: there --grid names the file.
+    return "";
+#endif
+    std::vector<std::string> folders;
+    const char *home = std::getenv("HOME");
+    const char *data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == '/')
+        folders.emplace_back(data_home);
+    else if (home != nullptr && home[0] == '/')
+        folders.push_back(std::string(home) + "/.local/share");
+    const char *data_dirs = std::getenv("XDG_DATA_DIRS");
+    std::string dirs =
+        data_dirs != nullptr && data_dirs[0] != '\0' ? data_dirs : "/usr/local/share:/usr/share";
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        // Relative entries are no base directory, and are ignored.
+        if (end > at && dirs[at] == '/')
+            folders.push_back(dirs.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string &folder : folders) {
+        std::string path = folder + "/navlog/" + GRID_FILE;
+        if (std::FILE *f = open_file(path, "rb")) {
+            std::fclose(f);
+            return path;
+        }
+    }
+    return "";
+}
+
+// Reads a grid named on the command line or found; exits with a message
+// for one that cannot be read.
+void read_grid(const std::string &path, MeshGrid::Form form, MeshGrid &grid) {
+    std::FILE *in = open_file(path, "rb");
+    std::string problem;
+    if (in == nullptr)
+        problem = std::strerror(errno);
+    else if (!grid.read(in, form, problem) && form == MeshGrid::Form::Tky2jgd)
+        problem += " (TKY2JGD.par as GSI publishes it: two lines of heading, then one line a "
+                   "node)";
+    else if (!problem.empty())
+        problem += " (a PatchJGD file as GSI publishes it: 16 lines of heading, then one line "
+                   "a node)";
+    if (in != nullptr)
+        std::fclose(in);
+    if (!problem.empty()) {
+        warn(stderr, "%s: %s; nothing written", shown(path).c_str(), problem.c_str());
+        std::exit(1);
+    }
+}
+
+// A file's name without its folder, for the documents.
+std::string base_name(const std::string &path) {
+    std::size_t slash = path.find_last_of(PATH_SEPARATORS);
+    return clean_utf8(slash == std::string::npos ? path : path.substr(slash + 1));
+}
 
 // A tile server's address for the map page: the page fetches its images
 // from it, so only the web's own schemes. Leaflet fills {z}, {x}, {y}, {s}
@@ -165,6 +237,7 @@ int main(int argc, char *system_argv[]) {
 
     const FormatInfo *format = FORMATS;
     WriterOptions writer_options;
+    std::vector<std::string> grids;
     bool tiles_given = false;
     bool attribution_given = false;
     ExportOptions options;
@@ -177,6 +250,7 @@ int main(int argc, char *system_argv[]) {
         {"output", required_argument, nullptr, 'o'},
         {"tiles", required_argument, nullptr, TILES},
         {"attribution", required_argument, nullptr, ATTRIBUTION},
+        {"grid", required_argument, nullptr, GRID},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
@@ -218,6 +292,11 @@ int main(int argc, char *system_argv[]) {
             writer_options.attribution_link.clear();
             attribution_given = true;
             break;
+        case GRID:
+            if (grids.size() == 2)
+                usage_error("at most two --grid: TKY2JGD.par, then a PatchJGD file");
+            grids.emplace_back(optarg);
+            break;
         case 'h':
             print_help();
             return flushed_cleanly(stdout) ? 0 : 1;
@@ -255,8 +334,32 @@ int main(int argc, char *system_argv[]) {
                     "terms ask for");
     if (attribution_given && !tiles_given)
         usage_error("option '--attribution' needs '--tiles': the GSI's tiles keep their credit");
+    const bool grid_named = !grids.empty() && grids[0] != "none";
+    if ((grid_named || grids.size() == 2) && !options.tokyo_datum)
+        usage_error("option '--grid' is only for positions on the Tokyo datum (-d tokyo)");
     if (optind >= argc)
         usage_error("no track file given");
+
+    // The grids, read once for the run.
+    MeshGrid grid, patch;
+    if (options.tokyo_datum) {
+        std::string grid_path = grids.empty() ? find_grid() : grid_named ? grids[0] : "";
+        if (!grid_path.empty()) {
+            read_grid(grid_path, MeshGrid::Form::Tky2jgd, grid);
+            options.grid = &grid;
+            options.grid_name = base_name(grid_path);
+            writer_options.transformation = "Tokyo datum to JGD2000 by GSI's grid " +
+                                            options.grid_name +
+                                            ", outside it to WGS 84 by EPSG:15484";
+        }
+        if (grids.size() == 2) {
+            read_grid(grids[1], MeshGrid::Form::PatchJgd, patch);
+            options.patch = &patch;
+            writer_options.transformation += ", then by GSI's PatchJGD grid " + base_name(grids[1]);
+        }
+    } else {
+        writer_options.transformation = "none: positions as recorded, on WGS 84";
+    }
     options.distance = format->distance;
 
     OutputFile file;

@@ -1,9 +1,11 @@
 // The summary: one line for each track, for people and for scripts, its
-// columns separated by tabs so that cut and spreadsheets take it as it is.
+// columns separated by tabs so that cut and spreadsheets take it as it is;
+// the last names the transformation that placed the positions.
 // The texts hold no tab or line end: names are cleaned of control
 // characters before they get here.
 
 #include <cstdio>
+#include <string>
 
 #include "formats.hpp"
 #include "number_text.hpp"
@@ -13,10 +15,11 @@ namespace {
 
 class SummaryWriter final : public DocumentWriter {
   public:
-    explicit SummaryWriter(std::FILE *out) : out_(out) {
-        std::fputs(
-            "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\n",
-            out_);
+    SummaryWriter(std::FILE *out, const WriterOptions &options)
+        : out_(out), transformation_(options.transformation) {
+        std::fputs("file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast"
+                   "\ttransformation\n",
+                   out_);
     }
     void begin_track(const TrackInfo &t) override {
         track_ = t;
@@ -28,16 +31,18 @@ class SummaryWriter final : public DocumentWriter {
                      static_cast<unsigned>(stats.points), static_cast<unsigned>(stats.left_out),
                      stats.distance_m / 1000);
         if (stats.points > 0)
-            std::fprintf(out_, "\t%s\t%s\t%s\t%s\n", coordinate(stats.south).c_str(),
+            std::fprintf(out_, "\t%s\t%s\t%s\t%s", coordinate(stats.south).c_str(),
                          coordinate(stats.west).c_str(), coordinate(stats.north).c_str(),
                          coordinate(stats.east).c_str());
         else
-            std::fputs("\t\t\t\t\n", out_);
+            std::fputs("\t\t\t\t", out_);
+        std::fprintf(out_, "\t%s\n", transformation_.c_str());
     }
     void end() override {}
 
   private:
     std::FILE *out_;
+    std::string transformation_;  // the same for every track of the run
     TrackInfo track_;
 };
 
@@ -45,7 +50,7 @@ class SummaryWriter final : public DocumentWriter {
 
 std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, const WriterOptions &options) {
     (void)options;
-    return std::make_unique<SummaryWriter>(out);
+    return std::make_unique<SummaryWriter>(out, options);
 }
 
 }  // namespace navlog::exporter

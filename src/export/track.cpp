@@ -10,12 +10,27 @@
 
 namespace navlog::exporter {
 
-Position position_of(const TrackPoint &point, bool tokyo_datum) {
+Position position_of(const TrackPoint &point, const ExportOptions &options, bool *by_grid) {
     Position p{.longitude = static_cast<double>(point.longitude) / UNITS_PER_DEGREE,
                .latitude = static_cast<double>(point.latitude) / UNITS_PER_DEGREE};
-    if (!tokyo_datum)
+    if (by_grid != nullptr)
+        *by_grid = false;
+    if (!options.tokyo_datum)
         return p;
-    p = tokyo_to_wgs84(p);
+    MeshGrid::Correction c;
+    auto move = [&](const MeshGrid::Correction &by) {
+        p.latitude += by.latitude / 3600;
+        p.longitude += by.longitude / 3600;
+    };
+    if (options.grid != nullptr && options.grid->correction_at(p, c)) {
+        move(c);
+        if (by_grid != nullptr)
+            *by_grid = true;
+    } else {
+        p = tokyo_to_wgs84(p);
+    }
+    if (options.patch != nullptr && options.patch->correction_at(p, c))
+        move(c);
     // The shift can carry a longitude just short of 180 degrees onto it.
     if (p.longitude >= 180)
         p.longitude -= 360;
@@ -82,12 +97,15 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
     writer.begin_track(track);
     TrackStats stats;
     Odometer odometer;
+    std::uint32_t off_grid = 0;
     for (TrackPoint record; reader.next(record);) {
         if (!is_position(record)) {
             ++stats.left_out;
             continue;
         }
-        Position p = position_of(record, options.tokyo_datum);
+        bool by_grid;
+        Position p = position_of(record, options, &by_grid);
+        off_grid += options.grid != nullptr && options.tokyo_datum && !by_grid;
         stats.add(p);
         if (options.distance)
             odometer.add(p);
@@ -104,6 +122,10 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
         warn(diagnostics, "%s: header counts %u points, file holds %u", shown_name.c_str(),
              static_cast<unsigned>(reader.point_count()),
              static_cast<unsigned>(reader.records_read()));
+    if (off_grid > 0)
+        warn(diagnostics, "%s: %u of %u positions lie outside the grid %s and moved by EPSG:15484",
+             shown_name.c_str(), static_cast<unsigned>(off_grid),
+             static_cast<unsigned>(stats.points), shown(options.grid_name).c_str());
     if (stats.left_out > 0)
         warn(diagnostics,
              "%s: left out %u points that cannot be positions (latitude above 90 or "

@@ -45,14 +45,16 @@ const DatumCase DATUM_CASES[] = {
 
 TEST(TokyoToWgs84, AgreesWithProjWithinATenMillionthOfADegree) {
     for (const DatumCase &c : DATUM_CASES) {
-        Position p = position_of({.longitude = c.longitude, .latitude = c.latitude}, true);
+        Position p =
+            position_of({.longitude = c.longitude, .latitude = c.latitude}, ExportOptions{});
         EXPECT_NEAR(p.latitude, c.wgs84_latitude, 1e-7) << c.place;
         EXPECT_NEAR(p.longitude, c.wgs84_longitude, 1e-7) << c.place;
     }
 }
 
 TEST(TokyoToWgs84, TakesWgs84PositionsAsTheyAre) {
-    Position p = position_of({.longitude = 4025379, .latitude = 1027475}, false);
+    Position p = position_of({.longitude = 4025379, .latitude = 1027475},
+                             ExportOptions{.tokyo_datum = false});
     EXPECT_DOUBLE_EQ(p.latitude, 1027475 / 28800.0);
     EXPECT_DOUBLE_EQ(p.longitude, 4025379 / 28800.0);
 }
@@ -60,7 +62,7 @@ TEST(TokyoToWgs84, TakesWgs84PositionsAsTheyAre) {
 // Just short of 180 degrees east, the shift carries a position past it; it
 // comes back as a longitude west of Greenwich.
 TEST(TokyoToWgs84, KeepsLongitudesBelow180) {
-    Position p = position_of({.longitude = 180 * 28800 - 1, .latitude = 0}, true);
+    Position p = position_of({.longitude = 180 * 28800 - 1, .latitude = 0}, ExportOptions{});
     EXPECT_LT(p.longitude, 180);
     EXPECT_GE(p.longitude, -180);
 }

@@ -49,12 +49,19 @@ TrackFixture with_records(std::vector<test::Record> records, std::uint16_t count
 
 const std::string CREATOR = "navlog-export " NAVLOG_VERSION;
 
+// What each document says of the transformation that placed its positions.
+const std::string AS_RECORDED = "none: positions as recorded, on WGS 84";
+const std::string BY_EPSG = "Tokyo datum to WGS 84 by EPSG:15484";
+
 const std::string GPX = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
                         "creator=\"" +
                         CREATOR +
                         "\">\n"
                         "  <metadata>\n"
+                        "    <desc>positions: " +
+                        AS_RECORDED +
+                        "</desc>\n"
                         "    <time>2003-05-18T10:15:30+09:00</time>\n"
                         "    <bounds minlat=\"35.6750000\" minlon=\"139.7750000\" "
                         "maxlat=\"35.6875000\" maxlon=\"139.7875000\"/>\n"
@@ -71,13 +78,14 @@ const std::string GPX = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "  </trk>\n"
                         "</gpx>\n";
 
-std::string kml_head(const std::string &title = "d - navlog-export") {
+std::string kml_head(const std::string &title = "d - navlog-export",
+                     const std::string &transformation = AS_RECORDED) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
            "  <Document>\n"
            "    <name>" +
-           title +
-           "</name>\n"
+           title + "</name>\n    <description>positions: " + transformation +
+           "</description>\n"
            "    <Style id=\"track\">\n"
            "      <LineStyle><color>ff4b19e6</color><width>4</width></LineStyle>\n"
            "    </Style>\n";
@@ -106,6 +114,9 @@ const std::string KML = kml_head() +
 
 const std::string GEOJSON = "{\n"
                             "  \"type\": \"FeatureCollection\",\n"
+                            "  \"transformation\": \"" +
+                            AS_RECORDED +
+                            "\",\n"
                             "  \"features\": [\n"
                             "    {\n"
                             "      \"type\": \"Feature\",\n"
@@ -147,8 +158,9 @@ TrackFixture with_date(std::array<std::uint8_t, 7> date_time) {
 }
 
 std::string kml_without_points(const std::string &name, const std::string &when,
-                               const std::string &title = "d - navlog-export") {
-    return kml_head(title) + kml_placemark(name, when, "0", "0.000", "") + KML_TAIL;
+                               const std::string &title = "d - navlog-export",
+                               const std::string &transformation = BY_EPSG) {
+    return kml_head(title, transformation) + kml_placemark(name, when, "0", "0.000", "") + KML_TAIL;
 }
 
 // Standard output appended to a file of the folder, as ">>" does.
@@ -176,6 +188,29 @@ struct Case {
 void PrintTo(const Case &c, std::ostream *os) {
     *os << c.name;
 }
+
+// A correction grid of GSI's form whose nodes, from (i0, j0) to (i1, j1)
+// by latitude index (lat * 120) and longitude index (lon * 80), all move
+// a position by the same arc-seconds.
+std::string even_grid(int heading, int i0, int j0, int i1, int j1, const char *north,
+                      const char *east) {
+    std::string text;
+    for (int k = 0; k < heading; ++k)
+        text += "heading\r\n";
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%02d%02d%d%d%d%d %10s %10s\r\n", i / 80, j / 80 - 100,
+                          i % 80 / 10, j % 80 / 10, i % 10, j % 10, north, east);
+            text += line;
+        }
+    return text;
+}
+// Around the drive's two points near Tokyo.
+const std::string TKY2JGD = even_grid(2, 4281, 11182, 4283, 11184, "11.50000", "-11.75000");
+const std::string PATCH = even_grid(16, 4281, 11181, 4283, 11184, "1.00000", "-2.00000");
+const std::string BY_GRID =
+    "Tokyo datum to JGD2000 by GSI's grid g.par, outside it to WGS 84 by EPSG:15484";
 
 std::vector<Case> cases() {
     const std::string d = drive().bytes();
@@ -232,43 +267,53 @@ std::vector<Case> cases() {
                t.date_time = {0x20, 0x03, 0x02, 0x30, 0x10, 0x15, 0x30};  // 30 February
                return t.bytes();
            }()}},
-         "{\n  \"type\": \"FeatureCollection\",\n  \"features\": [\n    {\n"
-         "      \"type\": \"Feature\",\n"
-         "      \"geometry\": {\n        \"type\": \"Point\",\n"
-         "        \"coordinates\": [139.7750000, 35.6750000]\n      },\n"
-         "      \"properties\": {\n        \"name\": \"drive\",\n        \"recorded\": null,\n"
-         "        \"points\": 1,\n        \"distance\": 0.0,\n        \"source\": \"drive.trk\"\n"
-         "      },\n      \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n    }\n  "
-         "],\n"
-         "  \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n}\n",
+         "{\n  \"type\": \"FeatureCollection\",\n  \"transformation\": \"" + AS_RECORDED +
+             "\",\n  \"features\": [\n    {\n"
+             "      \"type\": \"Feature\",\n"
+             "      \"geometry\": {\n        \"type\": \"Point\",\n"
+             "        \"coordinates\": [139.7750000, 35.6750000]\n      },\n"
+             "      \"properties\": {\n        \"name\": \"drive\",\n        \"recorded\": null,\n"
+             "        \"points\": 1,\n        \"distance\": 0.0,\n        \"source\": "
+             "\"drive.trk\"\n"
+             "      },\n      \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n    "
+             "}\n  "
+             "],\n"
+             "  \"bbox\": [139.7750000, 35.6750000, 139.7750000, 35.6750000]\n}\n",
          "navlog-export: drive.trk: " + NO_TIME,
          0},
         {"geojson, no points",
          {"-f", "geojson", "d.trk"},
          {{"d.trk", drive(0).bytes()}},
-         "{\n  \"type\": \"FeatureCollection\",\n  \"features\": [\n    {\n"
-         "      \"type\": \"Feature\",\n      \"geometry\": null,\n"
-         "      \"properties\": {\n        \"name\": \"皇居\",\n"
-         "        \"recorded\": \"2003-05-18T10:15:30+09:00\",\n"
-         "        \"points\": 0,\n        \"distance\": 0.0,\n        \"source\": \"d.trk\"\n      "
-         "}\n    }\n"
-         "  ]\n}\n",
+         "{\n  \"type\": \"FeatureCollection\",\n  \"transformation\": \"" + BY_EPSG +
+             "\",\n  \"features\": [\n    {\n"
+             "      \"type\": \"Feature\",\n      \"geometry\": null,\n"
+             "      \"properties\": {\n        \"name\": \"皇居\",\n"
+             "        \"recorded\": \"2003-05-18T10:15:30+09:00\",\n"
+             "        \"points\": 0,\n        \"distance\": 0.0,\n        \"source\": \"d.trk\"\n  "
+             "    "
+             "}\n    }\n"
+             "  ]\n}\n",
          "",
          0},
         {"geojson, no track at all",
          {"-f", "geojson", "bad.trk"},
          {{"bad.trk", "TRAC1.01"}},
-         "{\n  \"type\": \"FeatureCollection\",\n  \"features\": []\n}\n",
+         "{\n  \"type\": \"FeatureCollection\",\n  \"transformation\": \"" + BY_EPSG +
+             "\",\n  \"features\": []\n}\n",
          "navlog-export: bad.trk: not a track file\n",
          1},
 
         {"summary, a track with points and one without",
          {"-f", "summary", "-d", "wgs84", "d.trk", "none.trk"},
          {{"d.trk", d}, {"none.trk", drive(0).bytes()}},
-         "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\n"
+         "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\t"
+         "transformation\n"
          "d.trk\t皇居\t2003-05-18T10:15:30+09:00\t2\t0\t1.790\t35.6750000\t139.7750000\t"
-         "35.6875000\t139.7875000\n"
-         "none.trk\t皇居\t2003-05-18T10:15:30+09:00\t0\t0\t0.000\t\t\t\t\n",
+         "35.6875000\t139.7875000\t" +
+             AS_RECORDED +
+             "\n"
+             "none.trk\t皇居\t2003-05-18T10:15:30+09:00\t0\t0\t0.000\t\t\t\t\t" +
+             AS_RECORDED + "\n",
          "",
          0},
         {"csv, the same file twice is two tracks",
@@ -288,7 +333,7 @@ std::vector<Case> cases() {
         {"another UTC offset",
          {"-d", "wgs84", "-z", "-03:30", "-f", "kml", "d.trk"},
          {{"d.trk", drive(0).bytes()}},
-         kml_without_points("皇居", "2003-05-18T10:15:30-03:30"),
+         kml_without_points("皇居", "2003-05-18T10:15:30-03:30", "d - navlog-export", AS_RECORDED),
          "",
          0},
 
@@ -367,7 +412,7 @@ std::vector<Case> cases() {
                return t.bytes();
            }()}},
          kml_without_points("a\uFFFD\uFFFD", "2003-05-18T10:15:30+09:00",
-                            "a\uFFFD\uFFFD - navlog-export"),
+                            "a\uFFFD\uFFFD - navlog-export", AS_RECORDED),
          "",
          0},
         {"a data name ends after a line feed, as navlog reads it",
@@ -526,6 +571,56 @@ std::vector<Case> cases() {
          d_trk,
          "",
          "navlog-export: missing/x.gpx: No such file or directory\n",
+         1},
+        {"a grid moves the positions of its cells, EPSG:15484 the others",
+         {"-f", "csv", "--grid", "g.par", "d.trk"},
+         {{"d.trk",
+           with_records({{4025520, 1027440}, {4025379, 1027475}, {4025880, 1027800}}, 3).bytes()},
+          {"g.par", TKY2JGD}},
+         CSV_HEAD + "d.trk,1,35.6781944,139.7717361,1\r\nd.trk,2,35.6794548,139.7668701,1\r\n"
+                    "d.trk,3,35.6906944,139.7842361,1\r\n",
+         "navlog-export: d.trk: 1 of 3 positions lie outside the grid g.par and moved by "
+         "EPSG:15484\n",
+         0},
+        {"a PatchJGD grid after the grid",
+         {"-f", "csv", "--grid", "g.par", "--grid", "patch.par", "d.trk"},
+         {{"d.trk", d}, {"g.par", TKY2JGD}, {"patch.par", PATCH}},
+         CSV_HEAD + "d.trk,1,35.6784722,139.7711806,1\r\nd.trk,2,35.6909722,139.7836806,1\r\n",
+         "",
+         0},
+        {"the documents name the grid",
+         {"-f", "summary", "--grid", "g.par", "--grid", "patch.par", "n.trk"},
+         {{"n.trk", drive(0).bytes()}, {"g.par", TKY2JGD}, {"patch.par", PATCH}},
+         "file\tname\trecorded\tpoints\tleft_out\tdistance_km\tsouth\twest\tnorth\teast\t"
+         "transformation\nn.trk\t皇居\t2003-05-18T10:15:30+09:00\t0\t0\t0.000\t\t\t\t\t" +
+             BY_GRID + ", then by GSI's PatchJGD grid patch.par\n",
+         "",
+         0},
+        {"no grid for positions on WGS 84",
+         {"-d", "wgs84", "--grid", "g.par", "d.trk"},
+         {{"d.trk", d}, {"g.par", TKY2JGD}},
+         "",
+         "navlog-export: option '--grid' is only for positions on the Tokyo datum (-d tokyo)" +
+             HINT,
+         2},
+        {"three grids",
+         {"--grid", "a", "--grid", "b", "--grid", "c", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: at most two --grid: TKY2JGD.par, then a PatchJGD file" + HINT,
+         2},
+        {"a grid that is no grid",
+         {"-o", "out.gpx", "--grid", "d.trk", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: d.trk: holds no mesh node after its 2 lines of heading (TKY2JGD.par as "
+         "GSI publishes it: two lines of heading, then one line a node); nothing written\n",
+         1},
+        {"a grid that is not there",
+         {"--grid", "TKY2JGD.par", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: TKY2JGD.par: No such file or directory; nothing written\n",
          1},
         {"a UTC offset out of range",
          {"-z", "+15:00", "d.trk"},
@@ -1024,6 +1119,51 @@ TEST_F(ExportRun, HelpGoesToStandardOutput) {
                           [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
             80)
             << line;
+}
+
+// Without --grid, TKY2JGD.par is looked for in navlog/ of XDG_DATA_HOME,
+// then of each of XDG_DATA_DIRS; "--grid none" leaves it unused.
+TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "second/navlog/TKY2JGD.par", TKY2JGD);
+    const std::string moved = CSV_HEAD + "d.trk,1,35.6781944,139.7717361,1\r\n"
+                                         "d.trk,2,35.6906944,139.7842361,1\r\n";
+    const std::string by_epsg = CSV_HEAD + "d.trk,1,35.6782398,139.7717656,1\r\n"
+                                           "d.trk,2,35.6907387,139.7842640,1\r\n";
+    struct Lookup {
+        const char *name;
+        std::vector<std::string> args;
+        std::string data_home, data_dirs, out;
+    } lookups[] = {
+        {"found in a later XDG_DATA_DIRS entry", {}, "home", "relative:first:second", moved},
+        {"found in XDG_DATA_HOME", {}, "second", "none", moved},
+        {"not where the variables say", {}, "home", "first", by_epsg},
+        {"--grid none", {"--grid", "none"}, "second", "second", by_epsg},
+    };
+    for (const Lookup &l : lookups) {
+        RunOptions options;
+        auto absolute = [&](const std::string &dirs) {
+            std::string out;
+            for (std::size_t at = 0; at <= dirs.size();) {
+                std::size_t end = std::min(dirs.find(':', at), dirs.size());
+                std::string entry = dirs.substr(at, end - at);
+                out += (out.empty() ? "" : ":") +
+                       (entry == "relative" ? entry : (dir_ / entry).string());
+                at = end + 1;
+            }
+            return out;
+        };
+        options.environment = {{"XDG_DATA_HOME", absolute(l.data_home)},
+                               {"XDG_DATA_DIRS", absolute(l.data_dirs)}};
+        if (const char *why = test::not_on_this_system(options, Stdout::File))
+            GTEST_SKIP() << why;
+        std::vector<std::string> args{"-f", "csv"};
+        args.insert(args.end(), l.args.begin(), l.args.end());
+        args.push_back("d.trk");
+        Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File, options);
+        EXPECT_EQ(r.status, 0) << l.name;
+        EXPECT_TRUE(test::same_bytes(r.out, l.out)) << l.name;
+    }
 }
 
 // A page past 50 MB is written whole, with a warning that says how big it

@@ -288,7 +288,7 @@ ReadDocument read_summary(const std::string &doc) {
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::vector<std::string> f = split(lines[i], '\t');
-        if (f.size() != 10) {
+        if (f.size() != split(lines[0], '\t').size() || f.size() < 10) {
             d.problem = "a line of " + std::to_string(f.size()) + " fields";
             return d;
         }

@@ -1,0 +1,158 @@
+#include "grid.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "messages.hpp"
+
+namespace navlog::exporter {
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The next field of a line, blanks skipped.
+std::string_view field(std::string_view &line) {
+    std::size_t start = 0;
+    while (start < line.size() && is_blank(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !is_blank(line[end]))
+        ++end;
+    std::string_view f = line.substr(start, end - start);
+    line.remove_prefix(end);
+    return f;
+}
+
+bool parse_mesh_code(std::string_view code, std::int64_t &i, std::int64_t &j) {
+    if (code.size() != 8 ||
+        !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    auto digit = [&](std::size_t at) { return code[at] - '0'; };
+    // The third-order mesh's digits within a second-order cell run to 7.
+    if (digit(4) > 7 || digit(5) > 7)
+        return false;
+    i = (digit(0) * 10 + digit(1)) * 80 + digit(4) * 10 + digit(6);
+    j = (digit(2) * 10 + digit(3) + 100) * 80 + digit(5) * 10 + digit(7);
+    return true;
+}
+
+bool parse_seconds(std::string_view text, double &value) {
+    const char *end = text.data() + text.size();
+    auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end && std::isfinite(value) && std::fabs(value) < 3600;
+}
+
+}  // namespace
+
+bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
+    form_ = form;
+    nodes_.clear();
+    std::string text;
+    // The whole file at once where its size is known.
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        long size = std::ftell(in);
+        if (size > 0)
+            text.reserve(static_cast<std::size_t>(size));
+        std::rewind(in);
+    }
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
+        text.append(block, n);
+    if (std::ferror(in)) {
+        problem = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    // One node a line: room for them all at once, not twice as much.
+    nodes_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const unsigned heading = form == Form::Tky2jgd ? 2 : 16;
+    unsigned number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        if (++number <= heading)
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        std::string_view rest = line;
+        std::string_view code = field(rest), north = field(rest), east = field(rest);
+        if (code.empty() && north.empty())
+            continue;  // a blank line
+        std::int64_t i, j;
+        Node node{};
+        if (!parse_mesh_code(code, i, j) || !parse_seconds(north, node.correction.latitude) ||
+            !parse_seconds(east, node.correction.longitude) || !field(rest).empty()) {
+            problem = "line " + std::to_string(number) +
+                      ": expected a mesh code of 8 digits and two corrections in "
+                      "arc-seconds, as \"54401027   11.49105  -11.80078\", not \"" +
+                      shown(line.substr(0, 60)) + "\"";
+            return false;
+        }
+        node.key = key_of(i, j);
+        nodes_.push_back(node);
+    }
+    if (nodes_.empty()) {
+        problem = "holds no mesh node after its " + std::to_string(heading) + " lines of heading";
+        return false;
+    }
+    std::sort(nodes_.begin(), nodes_.end(),
+              [](const Node &a, const Node &b) { return a.key < b.key; });
+    auto twice = std::adjacent_find(nodes_.begin(), nodes_.end(),
+                                    [](const Node &a, const Node &b) { return a.key == b.key; });
+    if (twice != nodes_.end()) {
+        std::int64_t i = static_cast<std::int64_t>(twice->key >> 32),
+                     j = static_cast<std::int64_t>(twice->key & 0xFFFFFFFF);
+        char code[16];
+        std::snprintf(code, sizeof code, "%02d%02d%d%d%d%d", static_cast<int>(i / 80),
+                      static_cast<int>(j / 80 - 100), static_cast<int>(i % 80 / 10),
+                      static_cast<int>(j % 80 / 10), static_cast<int>(i % 10),
+                      static_cast<int>(j % 10));
+        problem = std::string("holds the mesh code ") + code + " twice";
+        return false;
+    }
+    return true;
+}
+
+const MeshGrid::Node *MeshGrid::find(std::int64_t i, std::int64_t j) const {
+    std::uint64_t key = key_of(i, j);
+    auto at = std::lower_bound(nodes_.begin(), nodes_.end(), key,
+                               [](const Node &n, std::uint64_t k) { return n.key < k; });
+    return at != nodes_.end() && at->key == key ? &*at : nullptr;
+}
+
+bool MeshGrid::correction_at(Position p, Correction &c) const {
+    double y = p.latitude * 120, x = p.longitude * 80;
+    double i = std::floor(y), j = std::floor(x);
+    // Outside the mesh's numbering (south of the equator, west of 100
+    // degrees east or east of 180) there is no node.
+    if (!(i >= 0 && i < 100 * 80 && j >= 100 * 80 && j < 180 * 80)) {
+        c = {};
+        return form_ == Form::PatchJgd;
+    }
+    double t = y - i, u = x - j;
+    auto ii = static_cast<std::int64_t>(i), jj = static_cast<std::int64_t>(j);
+    const Node *corners[4] = {find(ii, jj), find(ii, jj + 1), find(ii + 1, jj),
+                              find(ii + 1, jj + 1)};
+    const double weights[4] = {(1 - t) * (1 - u), (1 - t) * u, t * (1 - u), t * u};
+    c = {};
+    for (int k = 0; k < 4; ++k) {
+        if (corners[k] == nullptr) {
+            if (form_ == Form::Tky2jgd)
+                return false;
+            continue;
+        }
+        c.latitude += weights[k] * corners[k]->correction.latitude;
+        c.longitude += weights[k] * corners[k]->correction.longitude;
+    }
+    return true;
+}
+
+}  // namespace navlog::exporter
