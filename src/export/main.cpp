@@ -120,7 +120,7 @@ std::string find_grid() {
 #ifdef _WIN32
     // Windows has no such directories: there --grid names the file.
     return "";
-#endif
+#else
     std::vector<std::string> folders;
     const char *home = std::getenv("HOME");
     const char *data_home = std::getenv("XDG_DATA_HOME");
@@ -146,6 +146,7 @@ std::string find_grid() {
         }
     }
     return "";
+#endif
 }
 
 // Reads a grid named on the command line or found; exits with a message
@@ -153,16 +154,17 @@ std::string find_grid() {
 void read_grid(const std::string &path, MeshGrid::Form form, MeshGrid &grid) {
     std::FILE *in = open_file(path, "rb");
     std::string problem;
-    if (in == nullptr)
+    if (in == nullptr) {
         problem = std::strerror(errno);
-    else if (!grid.read(in, form, problem) && form == MeshGrid::Form::Tky2jgd)
-        problem += " (TKY2JGD.par as GSI publishes it: two lines of heading, then one line a "
-                   "node)";
-    else if (!problem.empty())
-        problem += " (a PatchJGD file as GSI publishes it: 16 lines of heading, then one line "
-                   "a node)";
-    if (in != nullptr)
+    } else {
+        if (!grid.read(in, form, problem))
+            problem += form == MeshGrid::Form::Tky2jgd
+                           ? " (TKY2JGD.par as GSI publishes it: two lines of heading, then "
+                             "one line a node)"
+                           : " (a PatchJGD file as GSI publishes it: 16 lines of heading, then "
+                             "one line a node)";
         std::fclose(in);
+    }
     if (!problem.empty()) {
         warn(stderr, "%s: %s; nothing written", shown(path).c_str(), problem.c_str());
         std::exit(1);
