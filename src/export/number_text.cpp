@@ -82,6 +82,10 @@ std::string coordinate(double degrees) {
 }
 
 std::int64_t coordinate_in_units(double degrees) {
+    std::uint32_t near;
+    if (coordinate_units(degrees, near))
+        return degrees < 0 ? -static_cast<std::int64_t>(near) : near;
+    // Near a half, or no position: the digits that printf gives.
     char text[COORDINATE_ROOM];
     char *end = put_coordinate(text, degrees);
     std::int64_t units = 0;

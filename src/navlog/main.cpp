@@ -19,13 +19,17 @@
 //     the file still reads as 0xFF;
 //   - a folder counts as a file that does not open;
 //   - a pipe is read as a file is: moves within the header read on, in
-//     both, rather than seek.
+//     both, rather than seek;
+//   - on Windows the file is named by the UTF-16 command line, so that a
+//     name in any script opens, and the report shows the name's CP932
+//     form, a character without one as "?" (command_line.hpp).
 
 #include <sys/stat.h>
 
 #include <cstdio>
 
 #include "banner_texts.hpp"
+#include "command_line.hpp"
 #include "console.hpp"
 #include "listing.hpp"
 #include "texts.hpp"
@@ -61,8 +65,8 @@ void print_usage() {
 
 // A directory opens for reading here but is no file: it fails the open as a
 // missing file does.
-std::FILE *open_track_file(const char *name) {
-    std::FILE *stream = std::fopen(name, "rb");
+std::FILE *open_track_file(const navlog::CommandLine &command_line, int index) {
+    std::FILE *stream = command_line.open(index);
     if (stream == nullptr)
         return nullptr;
     struct stat st;
@@ -80,32 +84,33 @@ std::FILE *open_track_file(const char *name) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+    const navlog::CommandLine command_line(argc, argv);
+    const int args = command_line.count();
     bool show_banner = true;
-    const char *file_name = nullptr;
+    int file = 0;
 
     // Only "/" starts an option, and only its first two characters count.
-    int args = argc - 1;
     if (args >= 3) {
         print_banner();
         fail_with_usage(nullptr);
-    } else if (args == 1 && argv[1][0] != '/') {
-        file_name = argv[1];
-    } else if (args == 2 && argv[1][0] == '/') {
-        if (argv[1][1] != '#')
+    } else if (args == 1 && command_line.shown(0)[0] != '/') {
+        file = 0;
+    } else if (args == 2 && command_line.shown(0)[0] == '/') {
+        if (command_line.shown(0)[1] != '#')
             fail_with_usage(navlog::INVALID_OPTION);
         show_banner = false;
-        file_name = argv[2];
+        file = 1;
     } else {
         fail_with_usage(nullptr);
     }
 
     if (show_banner)
         print_banner();
-    std::FILE *stream = open_track_file(file_name);
+    std::FILE *stream = open_track_file(command_line, file);
     if (stream == nullptr)
         fail_with_usage(navlog::OPEN_FAILURE);
     if (show_banner)
-        std::printf(navlog::FILE_NAME_LINE, file_name);
+        std::printf(navlog::FILE_NAME_LINE, command_line.shown(file));
 
     navlog::TrackHeader header = navlog::report_header(stream);
     if (!navlog::list_points(stream, header)) {

@@ -465,5 +465,44 @@ TEST_F(NavlogRead, AFailedReadEndsTheListingWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(Locales, NavlogMessageLocale, testing::ValuesIn(LOCALE_CASES),
                          test::ByRowName());
 
+// A file named in any script opens, and the report shows the name: on
+// POSIX as its bytes; on Windows, which hands the program its name in
+// UTF-16, as its CP932 form with "?" for a character that has none, never
+// a look-alike, so that the file listed is the one named even where a
+// file of the look-alike name lies beside it.
+using NavlogFileName = test::TempFolderTest;
+
+TEST_F(NavlogFileName, OpensANameInAnyScriptAndShowsIt) {
+    const fs::path &dir = dir_;
+    TrackFixture named, other;
+    named.data_name = to_sjis("本物");
+    other.data_name = to_sjis("別物");
+    struct Named {
+        const char *utf8;
+        std::string on_windows;
+    } names[] = {
+        {"軌跡.trk", to_sjis("軌跡.trk")},
+        {"café.trk", "caf?.trk"},
+        {"한국.trk", "??.trk"},
+    };
+    test::write_file(dir / "expected.trk", named.bytes());
+    test::write_file(dir / "cafe.trk", other.bytes());
+    Result expected = run_navlog(dir, {"/#", "expected.trk"}, Stdout::File);
+    for (const Named &n : names) {
+        SCOPED_TRACE(n.utf8);
+        test::write_file(dir / test::utf8_path(n.utf8), named.bytes());
+        Result listing = run_navlog(dir, {"/#", n.utf8}, Stdout::File);
+        EXPECT_EQ(listing.status, 0);
+        EXPECT_TRUE(test::same_bytes(listing.out, expected.out));
+        Result report = run_navlog(dir, {n.utf8}, Stdout::File);
+        EXPECT_EQ(report.status, 0);
+        std::string shown = test::ON_WINDOWS ? n.on_windows : n.utf8;
+        shown.resize(std::max<std::size_t>(shown.size(), 30), ' ');
+        EXPECT_NE(report.out.find(test::with_line_ends(" ----- " + shown + "\n")),
+                  std::string::npos)
+            << test::readable(report.out.substr(0, 300));
+    }
+}
+
 }  // namespace
 }  // namespace navlog
