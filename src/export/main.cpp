@@ -198,11 +198,11 @@ std::string tile_template_problem(std::string_view s) {
 }
 
 // The input among the files that is the given file, if any.
-const char *input_that_is(const FileIdentity &out, char *const files[], int count) {
-    for (int i = 0; i < count; ++i) {
+const char *input_that_is(const FileIdentity &out, const std::vector<std::string> &files) {
+    for (const std::string &f : files) {
         FileIdentity in;
-        if (identity_of(files[i], in) && in == out)
-            return files[i];
+        if (identity_of(f, in) && in == out)
+            return f.c_str();
     }
     return nullptr;
 }
@@ -364,6 +364,18 @@ int main(int argc, char *system_argv[]) {
     }
     options.distance = format->distance;
 
+    // The files to export, each pattern expanded where no shell did it.
+    std::vector<std::string> inputs;
+    int status = 0;
+    for (int i = optind; i < argc; ++i) {
+        std::vector<std::string> files = files_named(argv[i]);
+        if (files.empty()) {
+            warn(stderr, "%s: %s", shown(argv[i]).c_str(), std::strerror(ENOENT));
+            status = 1;
+        }
+        inputs.insert(inputs.end(), files.begin(), files.end());
+    }
+
     OutputFile file;
     std::FILE *out = stdout;
     if (output != nullptr) {
@@ -377,7 +389,7 @@ int main(int argc, char *system_argv[]) {
     // on that very file, once it is open, and on standard output too.
     FileIdentity target;
     if (output != nullptr ? file.replaces(target) : identity_of_standard_output(target)) {
-        if (const char *input = input_that_is(target, argv + optind, argc - optind)) {
+        if (const char *input = input_that_is(target, inputs)) {
             file.discard();
             warn(stderr, "%s: is the input %s as well; nothing written",
                  output != nullptr ? shown(output).c_str() : "standard output",
@@ -391,18 +403,15 @@ int main(int argc, char *system_argv[]) {
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
 
-    int status = 0;
     int lost = 0;
     {
         writer_options.creator = std::string(PROGRAM) + " " + VERSION;
-        if (optind + 1 == argc)
+        if (inputs.size() == 1)
             writer_options.title =
-                clean_utf8(
-                    file_stem(std::strcmp(argv[optind], "-") == 0 ? "stdin" : argv[optind])) +
-                " - navlog-export";
+                clean_utf8(file_stem(inputs[0] == "-" ? "stdin" : inputs[0])) + " - navlog-export";
         auto writer = format->make(out, writer_options);
-        for (int i = optind; i < argc; ++i)
-            if (!export_named(argv[i], options, *writer))
+        for (const std::string &file : inputs)
+            if (!export_named(file.c_str(), options, *writer))
                 status = 1;
         writer->end();
         lost = writer->lost();

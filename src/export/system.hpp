@@ -38,6 +38,14 @@ bool identity_of_standard_output(FileIdentity &identity);
 // argv holds them in the system's code page, where a name may not fit.
 std::vector<std::string> utf8_arguments(int argc, char *argv[]);
 
+// The files that a file argument names. On Windows, where no shell does
+// it, "*" and "?" in its last part are expanded as a Unix shell would:
+// the names that match (without case, as Windows names go), sorted, and
+// those that begin with "." only where the pattern does; none where
+// nothing matches. Elsewhere, and for an argument without them, the
+// argument itself.
+std::vector<std::string> files_named(const std::string &argument);
+
 // Standard input and output carry bytes as they are: the documents are the
 // same on every system.
 void use_binary_standard_streams();

@@ -30,4 +30,8 @@ std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
 
 void use_binary_standard_streams() {}
 
+std::vector<std::string> files_named(const std::string &argument) {
+    return {argument};
+}
+
 }  // namespace navlog::exporter

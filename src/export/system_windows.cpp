@@ -2,8 +2,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cwchar>
+#include <cwctype>
 
 #include "system.hpp"
 #include "windows_calls.hpp"
@@ -70,6 +72,53 @@ std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
 void use_binary_standard_streams() {
     ::_setmode(0, _O_BINARY);
     ::_setmode(1, _O_BINARY);
+}
+
+namespace {
+
+wchar_t folded(wchar_t c) {
+    return static_cast<wchar_t>(std::towlower(c));
+}
+
+// Whether a name matches a pattern of "*" and "?", without case. The
+// system's own search also matches short 8.3 names, which no user sees.
+bool matches(const wchar_t *pattern, const wchar_t *name) {
+    if (*pattern == L'\0')
+        return *name == L'\0';
+    if (*pattern == L'*')
+        return matches(pattern + 1, name) || (*name != L'\0' && matches(pattern, name + 1));
+    if (*name == L'\0')
+        return false;
+    return (*pattern == L'?' || folded(*pattern) == folded(*name)) &&
+           matches(pattern + 1, name + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> files_named(const std::string &argument) {
+    std::string::size_type cut = argument.find_last_of(PATH_SEPARATORS);
+    std::string folder = cut == std::string::npos ? "" : argument.substr(0, cut + 1);
+    std::string pattern = argument.substr(folder.size());
+    if (pattern.find_first_of("*?") == std::string::npos)
+        return {argument};
+    std::wstring wide_pattern = to_utf16(pattern);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW(to_utf16(argument).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const wchar_t *name = found.cFileName;
+        if (std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0)
+            continue;
+        if (name[0] == L'.' && pattern[0] != '.')
+            continue;
+        if (matches(wide_pattern.c_str(), name))
+            names.push_back(folder + to_utf8(name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace navlog::exporter

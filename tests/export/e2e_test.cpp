@@ -1121,6 +1121,31 @@ TEST_F(ExportRun, HelpGoesToStandardOutput) {
             << line;
 }
 
+// Windows has no shell that expands a pattern: there the exporter does it
+// as a Unix shell would. Elsewhere a pattern that reaches the program is a
+// name like any other.
+TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
+    const std::string one = drive(1).bytes();
+    for (const char *name : {"b.trk", "A.TRK", "c.txt", ".hidden.trk", "sub/x.trk"})
+        test::write_file(dir_ / name, one);
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                 {"-f", "csv", "-d", "wgs84", "*.trk", "sub/?.trk", "none*.trk"},
+                                 Stdout::File);
+    EXPECT_EQ(r.status, 1);
+    if (test::ON_WINDOWS) {
+        EXPECT_EQ(r.out, CSV_HEAD + "A.TRK,1,35.6750000,139.7750000,1\r\n"
+                                    "b.trk,1,35.6750000,139.7750000,2\r\n"
+                                    "sub/x.trk,1,35.6750000,139.7750000,3\r\n");
+        EXPECT_EQ(r.err, test::with_line_ends("navlog-export: none*.trk: No such file or "
+                                              "directory\n"));
+    } else {
+        EXPECT_EQ(r.out, CSV_HEAD);
+        EXPECT_EQ(r.err, "navlog-export: *.trk: No such file or directory\n"
+                         "navlog-export: sub/?.trk: No such file or directory\n"
+                         "navlog-export: none*.trk: No such file or directory\n");
+    }
+}
+
 // Without --grid, TKY2JGD.par is looked for in navlog/ of XDG_DATA_HOME,
 // then of each of XDG_DATA_DIRS; "--grid none" leaves it unused.
 TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {
