@@ -8,7 +8,9 @@ if(NOT rc EQUAL 0)
 endif()
 if(WINDOWS)
   # What the zip holds: the programs and the texts, side by side.
-  set(files navlog.exe navlog-export.exe README.txt LICENSE.txt COPYRIGHT.txt)
+  set(texts README-Windows.txt はじめにお読みください.txt 地図を作る.bat LICENSE.txt
+            THIRD-PARTY.txt navlog.txt navlog-export.txt)
+  set(files navlog.exe navlog-export.exe sample.trk ${texts})
   set(program navlog-export.exe)
 else()
   set(files bin/navlog bin/navlog-export
@@ -24,7 +26,7 @@ foreach(file IN LISTS files)
 endforeach()
 if(WINDOWS)
   # Byte by byte: CMake's strings would not keep the CRs.
-  foreach(text README.txt LICENSE.txt COPYRIGHT.txt)
+  foreach(text IN LISTS texts)
     file(READ "${PREFIX}/${text}" hex HEX)
     string(REGEX MATCHALL ".." bytes "${hex}")
     set(previous "")

@@ -1146,6 +1146,40 @@ TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
     }
 }
 
+// The zip's batch file makes a map page of the track files dropped on it
+// (Explorer starts it with their full names), beside the first and named
+// after it, in folders whose names hold spaces.
+TEST_F(ExportRun, TheMapBatchFileMakesAPageOfTheDroppedFiles) {
+#ifndef NAVLOG_MAP_BATCH
+    GTEST_SKIP() << "the batch file is the Windows build's";
+#else
+    const fs::path tools = dir_ / "My Tools", drives = dir_ / test::utf8_path("my drives 軌跡");
+    fs::create_directories(tools);
+    fs::copy_file(test::utf8_path(NAVLOG_MAP_BATCH), tools / test::utf8_path("地図を作る.bat"));
+    fs::copy_file(test::utf8_path(NAVLOG_EXPORT_PATH), tools / "navlog-export.exe");
+    TrackFixture second = drive();
+    second.data_name = test::to_sjis("二本目");
+    test::write_file(drives / "first drive.trk", drive().bytes());
+    test::write_file(drives / "second.trk", second.bytes());
+    auto utf8 = [](const fs::path &p) {
+        std::u8string u = p.u8string();
+        return std::string(u.begin(), u.end());
+    };
+    // Set here, it reaches the batch file, which then opens no browser.
+    _putenv("NAVLOG_NO_BROWSER=1");
+    Result r = test::run_program(utf8(tools / test::utf8_path("地図を作る.bat")).c_str(), dir_,
+                                 {utf8(drives / "first drive.trk"), utf8(drives / "second.trk")},
+                                 Stdout::File);
+    _putenv("NAVLOG_NO_BROWSER=");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const fs::path page = drives / "first drive-map.html";
+    ASSERT_TRUE(fs::exists(page)) << r.out << r.err;
+    std::string html = test::read_file(page);
+    EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
+#endif
+}
+
 // Without --grid, TKY2JGD.par is looked for in navlog/ of XDG_DATA_HOME,
 // then of each of XDG_DATA_DIRS; "--grid none" leaves it unused.
 TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {

@@ -1,0 +1,121 @@
+# THIRD-PARTY.txt of the Windows zip: the notices of every library that the
+# .exe files carry, taken from Debian's copyright files of the very packages
+# they were built from, so that each text is the one that travels with
+# those binaries. Run as a script:
+#
+#   cmake -DOUTPUT=THIRD-PARTY.txt -P third_party_notices.cmake
+
+cmake_minimum_required(VERSION 3.25)
+set(DOCS /usr/share/doc)
+
+# The paragraphs of a machine-readable copyright file (DEP-5) whose Files
+# field names one of the given patterns, then the stand-alone License
+# paragraphs that they name.
+function(dep5_paragraphs file patterns out)
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} not found: its package's notices cannot be collected")
+  endif()
+  file(READ ${file} text)
+  string(REPLACE ";" "\\;" text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n;" split "${text}")
+  set(paragraphs "")
+  foreach(paragraph IN LISTS split)
+    string(STRIP "${paragraph}" paragraph)
+    list(APPEND paragraphs "${paragraph}")
+  endforeach()
+  set(kept "")
+  set(licences "")
+  foreach(paragraph IN LISTS paragraphs)
+    if(paragraph MATCHES "^Files:([^\n]*(\n[ \t][^\n]*)*)")
+      string(REGEX REPLACE "[ \t\n]+" ";" files "${CMAKE_MATCH_1}")
+      foreach(pattern IN LISTS patterns)
+        if(pattern IN_LIST files)
+          string(APPEND kept "${paragraph}\n\n")
+          if(paragraph MATCHES "\nLicense: ([^\n]*)")
+            string(REPLACE " and " ";" names "${CMAKE_MATCH_1}")
+            string(REPLACE " or " ";" names "${names}")
+            list(APPEND licences ${names})
+          endif()
+          break()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  foreach(paragraph IN LISTS paragraphs)
+    if(paragraph MATCHES "^License: ([^\n]*)\n")
+      if(CMAKE_MATCH_1 IN_LIST licences)
+        string(APPEND kept "${paragraph}\n\n")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${kept}" PARENT_SCOPE)
+endfunction()
+
+set(notices "Notices of the software that navlog.exe and navlog-export.exe carry
+==================================================================
+
+Both programs are built with MinGW-w64's GCC and carry parts of its C
+runtime, and navlog-export.exe also parts of its thread library and of
+GCC's C++ library; navlog-export.exe carries GeographicLib, and every map
+page that it writes carries Leaflet and the colours of ColorBrewer. The
+texts below are those of the Debian packages that the programs were built
+from. NAVLOG's own licence is in LICENSE.txt.
+
+")
+
+macro(section title)
+  string(APPEND notices "\n${title}\n")
+  string(REGEX REPLACE "." "-" rule "${title}")
+  string(APPEND notices "${rule}\n\n")
+endmacro()
+
+section("MinGW-w64 runtime (both programs): crt, printf's gdtoa, getopt")
+dep5_paragraphs(${DOCS}/mingw-w64-common/copyright
+  "*;mingw-w64-crt/crt/*;mingw-w64-crt/gdtoa/*;mingw-w64-crt/gdtoa/qnan.c;mingw-w64-crt/misc/getopt.c"
+  text)
+string(APPEND notices "${text}")
+
+section("MinGW-w64 winpthreads (navlog-export.exe)")
+dep5_paragraphs(${DOCS}/mingw-w64-common/copyright
+  "mingw-w64-libraries/winpthreads/*;mingw-w64-libraries/winpthreads/include/pthread.h;mingw-w64-libraries/winpthreads/src/clock.c;mingw-w64-libraries/winpthreads/src/libgcc/dll_math.c"
+  text)
+string(APPEND notices "${text}")
+
+section("GCC's runtime libraries, libgcc and libstdc++ (both programs)")
+file(READ ${DOCS}/gcc-mingw-w64-base/copyright gcc)
+string(FIND "${gcc}" "GCC RUNTIME LIBRARY EXCEPTION" from)
+string(FIND "${gcc}" "\nlibquadmath/" to)
+if(from EQUAL -1 OR to LESS from)
+  message(FATAL_ERROR "GCC's runtime library exception not found in its copyright file")
+endif()
+math(EXPR length "${to} - ${from}")
+string(SUBSTRING "${gcc}" ${from} ${length} exception)
+string(APPEND notices "GCC's runtime libraries are under the GNU General Public License, version 3,
+with the GCC Runtime Library Exception, which lets a program compiled with
+GCC carry them under the program's own terms:
+
+${exception}
+")
+
+section("GeographicLib (navlog-export.exe)")
+dep5_paragraphs(${DOCS}/libgeographiclib-dev/copyright "*" text)
+string(APPEND notices "${text}")
+
+section("Leaflet (every map page)")
+dep5_paragraphs(${DOCS}/libjs-leaflet/copyright "*" text)
+string(APPEND notices "${text}")
+
+section("ColorBrewer (the colours of every map page)")
+string(APPEND notices "Dark2, from ColorBrewer 2.0: Copyright (c) 2002 Cynthia A. Brewer, Mark
+Harrower, and The Pennsylvania State University. Licensed under the Apache
+License, Version 2.0 (the \"License\"); you may not use this file except in
+compliance with the License. You may obtain a copy of the License at
+http://www.apache.org/licenses/LICENSE-2.0. Unless required by applicable
+law or agreed to in writing, software distributed under the License is
+distributed on an \"AS IS\" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY
+KIND, either express or implied.
+")
+
+string(REPLACE "\r\n" "\n" notices "${notices}")
+string(REPLACE "\n" "\r\n" notices "${notices}")
+file(WRITE ${OUTPUT} "${notices}")
