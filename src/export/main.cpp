@@ -7,8 +7,10 @@
 // the files and standard output after -o.
 //
 // On Windows, names come from the UTF-16 command line and reach the
-// documents as UTF-8, and standard output carries the document's bytes
-// unchanged, as on other systems; messages end in CR LF there.
+// documents as UTF-8, "*" and "?" in file arguments are expanded as a Unix
+// shell would, and standard output carries the document's bytes
+// unchanged, as on other systems; messages end in CR LF there. A console
+// shows both through WriteConsoleW, whatever its code page.
 
 #include <getopt.h>
 
@@ -21,6 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "console_windows.hpp"
+#endif
 #include "grid.hpp"
 #include "messages.hpp"
 #include "output.hpp"
@@ -230,6 +235,11 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
 
 int main(int argc, char *system_argv[]) {
     use_binary_standard_streams();
+#ifdef _WIN32
+    // A console shows the text whatever its code page.
+    navlog::console_windows::route(1, navlog::ConsoleBytes::Utf8);
+    navlog::console_windows::route(2, navlog::ConsoleBytes::Utf8);
+#endif
     std::vector<std::string> arguments = utf8_arguments(argc, system_argv);
     std::vector<char *> argv_utf8;
     for (std::string &a : arguments)

@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "console_windows.hpp"
 #else
 #include <langinfo.h>
 #endif
@@ -24,6 +26,9 @@ namespace {
 // code page tells, and the system's ANSI code page where there is none.
 const char *terminal_codeset() {
 #ifdef _WIN32
+    // A console that shows standard error through WriteConsoleW takes UTF-8.
+    if (console_windows::routes[1].thread != nullptr)
+        return "UTF-8";
     DWORD mode;
     UINT page =
         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ? GetConsoleOutputCP() : GetACP();

@@ -22,11 +22,17 @@
 //     both, rather than seek;
 //   - on Windows the file is named by the UTF-16 command line, so that a
 //     name in any script opens, and the report shows the name's CP932
-//     form, a character without one as "?" (command_line.hpp).
+//     form, a character without one as "?" (command_line.hpp); a console
+//     shows the report through WriteConsoleW whatever its code page, and
+//     messages in UTF-8 (console_windows.hpp).
 
 #include <sys/stat.h>
 
 #include <cstdio>
+
+#ifdef _WIN32
+#include "console_windows.hpp"
+#endif
 
 #include "banner_texts.hpp"
 #include "command_line.hpp"
@@ -84,6 +90,11 @@ std::FILE *open_track_file(const navlog::CommandLine &command_line, int index) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+#ifdef _WIN32
+    // A console shows the report whatever its code page.
+    navlog::console_windows::route(1, navlog::ConsoleBytes::Cp932);
+    navlog::console_windows::route(2, navlog::ConsoleBytes::Utf8);
+#endif
     const navlog::CommandLine command_line(argc, argv);
     const int args = command_line.count();
     bool show_banner = true;
