@@ -9,7 +9,20 @@ namespace {
 
 // CP932, with "?" for a character that has no form there: no best fit, so
 // that "café" shows as "caf?" rather than as another file's name.
-std::string cp932_of(const std::wstring &wide) {
+std::string cp932_of(std::wstring wide) {
+    // A character beyond the BMP is one "?", not one for each half of its
+    // surrogate pair; a half on its own is one too.
+    std::wstring one_each;
+    for (std::size_t at = 0; at < wide.size(); ++at) {
+        bool high = wide[at] >= 0xD800 && wide[at] <= 0xDBFF;
+        bool pair =
+            high && at + 1 < wide.size() && wide[at + 1] >= 0xDC00 && wide[at + 1] <= 0xDFFF;
+        bool surrogate = wide[at] >= 0xD800 && wide[at] <= 0xDFFF;
+        one_each += surrogate ? L'\xFFFD' : wide[at];
+        if (pair)
+            ++at;
+    }
+    wide = one_each;
     if (wide.empty())
         return "";
     const int length = static_cast<int>(wide.size());

@@ -484,6 +484,7 @@ TEST_F(NavlogFileName, OpensANameInAnyScriptAndShowsIt) {
         {"軌跡.trk", to_sjis("軌跡.trk")},
         {"café.trk", "caf?.trk"},
         {"한국.trk", "??.trk"},
+        {"\U0001F697 drive.trk", "? drive.trk"},
     };
     test::write_file(dir / "expected.trk", named.bytes());
     test::write_file(dir / "cafe.trk", other.bytes());
