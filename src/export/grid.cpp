@@ -110,7 +110,7 @@ bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
     if (twice != nodes_.end()) {
         std::int64_t i = static_cast<std::int64_t>(twice->key >> 32),
                      j = static_cast<std::int64_t>(twice->key & 0xFFFFFFFF);
-        char code[16];
+        char code[80];
         std::snprintf(code, sizeof code, "%02d%02d%d%d%d%d", static_cast<int>(i / 80),
                       static_cast<int>(j / 80 - 100), static_cast<int>(i % 80 / 10),
                       static_cast<int>(j % 80 / 10), static_cast<int>(i % 10),

@@ -199,7 +199,7 @@ std::string even_grid(int heading, int i0, int j0, int i1, int j1, const char *n
         text += "heading\r\n";
     for (int i = i0; i <= i1; ++i)
         for (int j = j0; j <= j1; ++j) {
-            char line[64];
+            char line[160];
             std::snprintf(line, sizeof line, "%02d%02d%d%d%d%d %10s %10s\r\n", i / 80, j / 80 - 100,
                           i % 80 / 10, j % 80 / 10, i % 10, j % 10, north, east);
             text += line;
@@ -1320,7 +1320,7 @@ TEST_F(ExportRun, GpsbabelReadsTheSamePointsBack) {
         std::size_t c2 = row.find(',', row.find(',') + 1), c3 = row.find(',', c2 + 1);
         double lat = std::stod(row.substr(c2 + 1, c3 - c2 - 1));
         double lon = std::stod(row.substr(c3 + 1));
-        char line[64];
+        char line[160];
         std::snprintf(line, sizeof line, "%d,%.6f,%.6f\r\n", ++n, lat, lon);
         expected += line;
     }

@@ -28,7 +28,7 @@ struct Node {
 
 // The node's mesh code, digit group by digit group.
 std::string mesh_code(int i, int j) {
-    char code[16];
+    char code[80];
     std::snprintf(code, sizeof code, "%02d%02d%d%d%d%d", i / 80, j / 80 - 100, i % 80 / 10,
                   j % 80 / 10, i % 10, j % 10);
     return code;
@@ -39,7 +39,7 @@ std::string par_text(const std::vector<Node> &nodes, int heading) {
     for (int k = 0; k < heading; ++k)
         text += k == 0 ? "JGD2000-TokyoDatum Ver.2.1.2\r\n" : "MeshCode   dB(sec)   dL(sec)\r\n";
     for (const Node &n : nodes) {
-        char line[64];
+        char line[160];
         std::snprintf(line, sizeof line, "%s %10.5f %10.5f\r\n", mesh_code(n.i, n.j).c_str(),
                       n.north, n.east);
         text += line;
@@ -88,7 +88,9 @@ TEST(MeshGrid, ReadsMeshCodesWhereTheirDigitsCarry) {
     // quarter and three quarters.
     for (int i = 4319; i <= 4320; ++i)
         for (int j = 11199; j <= 11200; ++j)
-            for (auto [t, u] : {std::pair{0.0, 0.0}, std::pair{0.25, 0.75}, std::pair{0.5, 0.0}}) {
+            for (std::pair<double, double> at :
+                 {std::pair{0.0, 0.0}, std::pair{0.25, 0.75}, std::pair{0.5, 0.0}}) {
+                const double t = at.first, u = at.second;
                 const Node &a = node_at(nodes, i, j), &b = node_at(nodes, i, j + 1),
                            &c = node_at(nodes, i + 1, j), &d = node_at(nodes, i + 1, j + 1);
                 auto mix = [&](double Node::*field) {
@@ -240,7 +242,7 @@ TEST_F(GridAgainstProj, MovesAsHgridshiftDoes) {
         points.push_back({.longitude = longitude(random), .latitude = latitude(random)});
     std::string input;
     for (const TrackPoint &p : points) {
-        char line[64];
+        char line[160];
         std::snprintf(line, sizeof line, "%.15g %.15g 0 0\n", p.longitude / 28800.0,
                       p.latitude / 28800.0);
         input += line;
