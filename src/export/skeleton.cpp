@@ -6,8 +6,9 @@
 //   1. Copy this file to NAME.cpp. Say in its first lines what the format
 //      holds of a track, and rename SkeletonWriter and make_skeleton_writer.
 //   2. Declare make_NAME_writer in formats.hpp and add the format's row to
-//      FORMATS: the value of -f, a line for --help, the maker, and whether
-//      it shows the distance. The option parser, --help, the unknown-format
+//      FORMATS: the value of -f, a line for --help (at most 45 columns),
+//      the maker, whether it shows the distance, and whether it draws on a
+//      base map (--tiles). The option parser, --help, the unknown-format
 //      message and the tests' table of formats follow FORMATS.
 //   3. Add NAME.cpp to src/export/CMakeLists.txt.
 //   4. Where a real reader of the format exists, teach the tests to run it
@@ -16,6 +17,10 @@
 //      positions are looked for in what it writes.
 //   5. Describe the format in man/navlog-export.1.in, which a test checks
 //      against FORMATS, and in the README.
+//
+// A document says which transformation placed its positions
+// (WriterOptions::transformation) wherever the format has a place for a
+// description.
 //
 // Points come as they are read. A format whose head must say what only the
 // end knows (bounds, a distance) holds its points back in a Spool; one that
