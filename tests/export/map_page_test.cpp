@@ -285,6 +285,18 @@ TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
 INSTANTIATE_TEST_SUITE_P(Tiles, MapPageBaseMap, testing::ValuesIn(BASE_MAP_CASES),
                          test::ByRowName());
 
+// Whatever the base map's layer does, even fail as it is made, the tracks
+// are drawn and the notice says that the base map did not load.
+TEST_F(MapPage, DrawsTheTracksWhenTheBaseMapFailsToBeMade) {
+    TileServer server(Tiles::Served);
+    export_page({NAVLOG_SAMPLE}, server.url());
+    add_scripts("L.tileLayer = function () { throw new Error('no base map'); };", "");
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(count_of(dom.out, "class=\"leaflet-interactive\""), 3u);
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_NE(dom.out.find("<p id=\"no-base-map\">"), std::string::npos);
+}
+
 // A script after Leaflet's that keeps every line the page draws: the
 // positions of each track, its pieces joined, on the page's root element
 // as "lat,lon lat,lon;..." in JavaScript's shortest form of each number.
