@@ -277,6 +277,8 @@ TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
     EXPECT_EQ(dom.out.find("<p id=\"no-base-map\">") != std::string::npos, c.notice)
         << "the notice";
     EXPECT_NE(dom.out.find("test tiles"), std::string::npos) << "the credit";
+    EXPECT_NE(dom.out.find("位置: Tokyo datum to WGS 84 by EPSG:15484"), std::string::npos)
+        << "the transformation under the legend";
     if (c.tiles != Tiles::Refused) {
         EXPECT_GT(server.requests(), 0) << "the page asked for tiles";
     }
