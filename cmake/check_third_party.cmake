@@ -15,6 +15,11 @@ set(LIBRARIES
   "ColorBrewer|#1b9e77"
 )
 file(READ ${NOTICES} notices)
+# The BSD licences' disclaimer runs on past a semicolon, where a text taken
+# apart as a CMake list would end.
+if(NOT notices MATCHES "SERVICES; LOSS OF USE")
+  message(FATAL_ERROR "THIRD-PARTY.txt holds a licence cut short at a semicolon")
+endif()
 file(MAKE_DIRECTORY ${WORK})
 set(stripped "")
 foreach(program IN LISTS PROGRAMS)

@@ -10,13 +10,15 @@ set(DOCS /usr/share/doc)
 
 # The paragraphs of a machine-readable copyright file (DEP-5) whose Files
 # field names one of the given patterns, then the stand-alone License
-# paragraphs that they name.
+# paragraphs that they name, or that a pattern "License: NAME" names.
 function(dep5_paragraphs file patterns out)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} not found: its package's notices cannot be collected")
   endif()
   file(READ ${file} text)
-  string(REPLACE ";" "\\;" text "${text}")
+  # CMake's lists split at semicolons, which licence texts hold: they
+  # stand as a mark of their own until the paragraphs are chosen.
+  string(REPLACE ";" "<semicolon>" text "${text}")
   string(REGEX REPLACE "\n[ \t]*\n" "\n;" split "${text}")
   set(paragraphs "")
   foreach(paragraph IN LISTS split)
@@ -25,6 +27,11 @@ function(dep5_paragraphs file patterns out)
   endforeach()
   set(kept "")
   set(licences "")
+  foreach(pattern IN LISTS patterns)
+    if(pattern MATCHES "^License: (.*)")
+      list(APPEND licences "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
   foreach(paragraph IN LISTS paragraphs)
     if(paragraph MATCHES "^Files:([^\n]*(\n[ \t][^\n]*)*)")
       string(REGEX REPLACE "[ \t\n]+" ";" files "${CMAKE_MATCH_1}")
@@ -48,6 +55,7 @@ function(dep5_paragraphs file patterns out)
       endif()
     endif()
   endforeach()
+  string(REPLACE "<semicolon>" ";" kept "${kept}")
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
@@ -107,14 +115,11 @@ string(APPEND notices "${text}")
 
 section("ColorBrewer (the colours of every map page)")
 string(APPEND notices "Dark2, from ColorBrewer 2.0: Copyright (c) 2002 Cynthia A. Brewer, Mark
-Harrower, and The Pennsylvania State University. Licensed under the Apache
-License, Version 2.0 (the \"License\"); you may not use this file except in
-compliance with the License. You may obtain a copy of the License at
-http://www.apache.org/licenses/LICENSE-2.0. Unless required by applicable
-law or agreed to in writing, software distributed under the License is
-distributed on an \"AS IS\" BASIS, WITHOUT WARRANTIES OR CONDITIONS OF ANY
-KIND, either express or implied.
+Harrower, and The Pennsylvania State University.
+
 ")
+dep5_paragraphs(${CMAKE_CURRENT_LIST_DIR}/../packaging/copyright "License: Apache-2.0" text)
+string(APPEND notices "${text}")
 
 string(REPLACE "\r\n" "\n" notices "${notices}")
 string(REPLACE "\n" "\r\n" notices "${notices}")

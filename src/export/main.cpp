@@ -178,8 +178,7 @@ void read_grid(const std::string &path, MeshGrid::Form form, MeshGrid &grid) {
 
 // A file's name without its folder, for the documents.
 std::string base_name(const std::string &path) {
-    std::size_t slash = path.find_last_of(PATH_SEPARATORS);
-    return clean_utf8(slash == std::string::npos ? path : path.substr(slash + 1));
+    return clean_utf8(path.substr(folder_of(path).size()));
 }
 
 // A tile server's address for the map page: the page fetches its images

@@ -6,13 +6,9 @@
 #include "messages.hpp"
 #include "output.hpp"
 #include "system.hpp"
+#include "text.hpp"
 
 namespace navlog::exporter {
-
-std::string folder_of(const std::string &path) {
-    std::string::size_type slash = path.find_last_of(PATH_SEPARATORS);
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 std::string temporary_stem(std::string_view name, std::size_t suffix_length) {
     // 255 bytes is NAME_MAX on Linux's file systems, and no more UTF-16

@@ -72,9 +72,6 @@ class OutputFile {
     std::string name_;
 };
 
-// The folder part of a path, with its last separator; empty for none.
-std::string folder_of(const std::string &path);
-
 // The start of a temporary file's name for the target's name: ".NAME",
 // cut short (at a whole UTF-8 character) where the suffix that follows
 // would take the whole past the 255 bytes a name may have.

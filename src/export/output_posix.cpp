@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "output.hpp"
+#include "text.hpp"
 
 namespace navlog::exporter {
 namespace {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "output.hpp"
+#include "text.hpp"
 #include "windows_calls.hpp"
 
 namespace navlog::exporter {

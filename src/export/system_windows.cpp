@@ -8,6 +8,7 @@
 #include <cwctype>
 
 #include "system.hpp"
+#include "text.hpp"
 #include "windows_calls.hpp"
 
 namespace navlog::exporter {
@@ -82,22 +83,33 @@ wchar_t folded(wchar_t c) {
 
 // Whether a name matches a pattern of "*" and "?", without case. The
 // system's own search also matches short 8.3 names, which no user sees.
+// On a mismatch the last "*" takes one character more: no pattern, however
+// many stars it holds, takes more than the name's length times its own.
 bool matches(const wchar_t *pattern, const wchar_t *name) {
-    if (*pattern == L'\0')
-        return *name == L'\0';
-    if (*pattern == L'*')
-        return matches(pattern + 1, name) || (*name != L'\0' && matches(pattern, name + 1));
-    if (*name == L'\0')
-        return false;
-    return (*pattern == L'?' || folded(*pattern) == folded(*name)) &&
-           matches(pattern + 1, name + 1);
+    const wchar_t *star = nullptr, *after_star = nullptr;
+    while (*name != L'\0') {
+        if (*pattern == L'*') {
+            star = pattern++;
+            after_star = name;
+        } else if (*pattern != L'\0' && (*pattern == L'?' || folded(*pattern) == folded(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++after_star;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == L'*')
+        ++pattern;
+    return *pattern == L'\0';
 }
 
 }  // namespace
 
 std::vector<std::string> files_named(const std::string &argument) {
-    std::string::size_type cut = argument.find_last_of(PATH_SEPARATORS);
-    std::string folder = cut == std::string::npos ? "" : argument.substr(0, cut + 1);
+    std::string folder = folder_of(argument);
     std::string pattern = argument.substr(folder.size());
     if (pattern.find_first_of("*?") == std::string::npos)
         return {argument};

@@ -124,6 +124,11 @@ std::string clean_utf8(std::string_view bytes) {
     return clean(bytes, false);
 }
 
+std::string folder_of(const std::string &path) {
+    std::string::size_type slash = path.find_last_of(PATH_SEPARATORS);
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
 std::string file_stem(std::string_view path) {
     std::size_t slash = path.find_last_of(PATH_SEPARATORS);
     if (slash != std::string_view::npos)

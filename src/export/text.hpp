@@ -22,6 +22,9 @@ std::string decode_data_name(std::string_view cp932);
 // are dropped, so that the text can steer no terminal.
 std::string clean_utf8(std::string_view bytes);
 
+// The folder part of a path, with its last separator; empty for none.
+std::string folder_of(const std::string &path);
+
 // A file's name without its folder and its extension.
 std::string file_stem(std::string_view path);
 

@@ -105,7 +105,7 @@ bool export_track(std::FILE *in, std::string_view name, const ExportOptions &opt
         }
         bool by_grid;
         Position p = position_of(record, options, &by_grid);
-        off_grid += options.grid != nullptr && options.tokyo_datum && !by_grid;
+        off_grid += options.grid != nullptr && !by_grid;
         stats.add(p);
         if (options.distance)
             odometer.add(p);
