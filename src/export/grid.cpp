@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <version>
 
 #include "messages.hpp"
 
@@ -43,9 +46,23 @@ bool parse_mesh_code(std::string_view code, std::int64_t &i, std::int64_t &j) {
 }
 
 bool parse_seconds(std::string_view text, double &value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     const char *end = text.data() + text.size();
     auto [at, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && at == end && std::isfinite(value) && std::fabs(value) < 3600;
+    const bool whole = error == std::errc() && at == end;
+#else
+    // A C++ library without from_chars for numbers with a fraction (the
+    // WebAssembly build's) reads them with strtod, held to what from_chars
+    // takes: no sign but "-", nothing hexadecimal, no leading space.
+    const std::string copy(text);
+    char *stop = nullptr;
+    errno = 0;
+    value = std::strtod(copy.c_str(), &stop);
+    const bool whole = !copy.empty() && copy[0] != '+' && copy[0] != ' ' && copy[0] != '\t' &&
+                       copy.find_first_of("xX") == std::string::npos && errno == 0 &&
+                       stop == copy.c_str() + copy.size();
+#endif
+    return whole && std::isfinite(value) && std::fabs(value) < 3600;
 }
 
 }  // namespace

@@ -1,0 +1,208 @@
+// The page: takes track files from the drop area or the file picker, has
+// the worker run navlog and navlog-export over them, and shows what they
+// wrote: each file's report, the map page, the summary as a table, and a
+// button for each document that saves its bytes as the programs wrote
+// them. Every name and text reaches the screen as text, never as markup.
+'use strict';
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const picker = $('files');
+  const drop = $('drop');
+  const progress = $('progress');
+  const status = $('status');
+  const results = $('results');
+
+  // The saved documents' names end as a user's programs expect them to.
+  const EXTENSIONS = {gpx: 'gpx', kml: 'kml', geojson: 'geojson', csv: 'csv',
+                      summary: 'tsv', html: 'html'};
+  const LABELS = {gpx: 'GPX', kml: 'KML', geojson: 'GeoJSON', csv: 'CSV',
+                  summary: '要約 (TSV)', html: '地図ページ (HTML)'};
+
+  let worker = null;
+  let chosen = [];
+  let documents = {};
+  let entries = [];
+
+  function element(tag, text, className) {
+    const e = document.createElement(tag);
+    if (text !== undefined) e.textContent = text;
+    if (className) e.className = className;
+    return e;
+  }
+
+  // A file of this many bytes as a download named NAME.
+  function save(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
+    const a = element('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function stem(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? name.slice(0, dot) : name;
+  }
+  function base_name() {
+    return chosen.length === 1 ? stem(chosen[0].name) : 'tracks';
+  }
+
+  // The report is Shift-JIS but for the file's name, which navlog shows
+  // as the bytes it was given: UTF-8 here.
+  const sjis = new TextDecoder('shift_jis');
+  const utf8 = new TextDecoder('utf-8');
+  function report_text(bytes, name) {
+    const named = new TextEncoder().encode(name);
+    for (let at = 0; named.length > 0 && at + named.length <= bytes.length; ++at) {
+      let same = true;
+      for (let i = 0; i < named.length && same; ++i) same = bytes[at + i] === named[i];
+      if (same)
+        return sjis.decode(bytes.subarray(0, at)) + utf8.decode(named) +
+               sjis.decode(bytes.subarray(at + named.length));
+    }
+    return sjis.decode(bytes);
+  }
+
+  function start(files) {
+    chosen = Array.from(files);
+    if (chosen.length === 0) return;
+    if (worker) worker.terminate();
+    documents = {};
+    entries = [];
+    $('file-list').replaceChildren();
+    $('saves').replaceChildren();
+    $('summary').replaceChildren();
+    $('messages').textContent = '';
+    $('map').removeAttribute('srcdoc');
+    results.hidden = false;
+    progress.hidden = false;
+    progress.value = 0;
+    progress.max = 1;
+    status.textContent = chosen.length + ' 個のファイルを読んでいます…';
+    for (const file of chosen) {
+      const li = element('li');
+      const head = element('div', undefined, 'file-head');
+      head.append(element('span', file.name, 'file-name'), element('span', '', 'file-state'));
+      li.append(head);
+      $('file-list').append(li);
+      entries.push(li);
+    }
+    const source = $('worker-source').textContent;
+    worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+    worker.onmessage = (event) => receive(event.data);
+    worker.onerror = (event) => {
+      status.textContent = '処理に失敗しました: ' + event.message;
+      progress.hidden = true;
+    };
+    worker.postMessage({files: chosen, datum: $('datum').value, utcOffset: $('utc-offset').value});
+  }
+
+  function show_report(message) {
+    const li = entries[message.index];
+    const name = chosen[message.index].name;
+    const state = li.querySelector('.file-state');
+    state.textContent = message.status === 0 ? '' : '読めませんでした';
+    if (message.status !== 0) li.classList.add('failed');
+    const details = element('details');
+    details.append(element('summary', '一覧 (navlog)'));
+    const pre = element('pre', report_text(message.report, name), 'report');
+    const button = element('button', '一覧を保存');
+    button.type = 'button';
+    const report = message.report;
+    button.addEventListener('click', () => save(report, stem(name) + '.txt', 'text/plain'));
+    details.append(button, pre);
+    if (message.status !== 0) details.open = true;
+    li.append(details);
+  }
+
+  // navlog-export names the file that a message is about first.
+  function file_messages(message) {
+    const lines = utf8.decode(message.messages).split('\n').filter((l) => l);
+    const rest = [];
+    for (const line of lines) {
+      const i = message.names.findIndex((n) => line.startsWith('navlog-export: ' + n + ': '));
+      if (i >= 0) {
+        entries[i].classList.add('failed');
+        entries[i].querySelector('.file-head').append(element('span', line, 'file-message'));
+      } else {
+        rest.push(line);
+      }
+    }
+    return rest;
+  }
+
+  function show_summary(bytes) {
+    const table = $('summary');
+    const rows = utf8.decode(bytes).split('\n').filter((l) => l);
+    rows.forEach((row, n) => {
+      const tr = element('tr');
+      for (const cell of row.split('\t')) tr.append(element(n === 0 ? 'th' : 'td', cell));
+      table.append(tr);
+    });
+  }
+
+  function show_document(message) {
+    documents[message.format] = message;
+    const format = message.format;
+    if (format === 'html' && message.bytes.length > 0)
+      $('map').srcdoc = utf8.decode(message.bytes);
+    if (format === 'summary') show_summary(message.bytes);
+    // Each file's message once: every format gives the same.
+    const rest = Object.keys(documents).length === 1 ? file_messages(message) : [];
+    if (rest.length) $('messages').textContent += rest.join('\n') + '\n';
+    const button = element('button', (LABELS[format] || format) + ' を保存');
+    button.type = 'button';
+    button.dataset.format = format;
+    const name = base_name() + (format === 'html' ? '-map' : '') + '.' + (EXTENSIONS[format] || 'txt');
+    button.addEventListener('click', () => save(message.bytes, name, 'application/octet-stream'));
+    $('saves').append(button);
+  }
+
+  function receive(message) {
+    if (message.type === 'report') {
+      show_report(message);
+    } else if (message.type === 'document') {
+      show_document(message);
+    } else if (message.type === 'progress') {
+      progress.max = message.total;
+      progress.value = message.done;
+    } else if (message.type === 'done') {
+      progress.hidden = true;
+      status.textContent = chosen.length + ' 個のファイルを読みました。';
+      document.body.dataset.state = 'done';
+    } else if (message.type === 'failed') {
+      progress.hidden = true;
+      status.textContent = '処理に失敗しました: ' + message.message;
+      document.body.dataset.state = 'failed';
+    }
+  }
+
+  picker.addEventListener('change', () => {
+    document.body.dataset.state = 'working';
+    start(picker.files);
+  });
+  for (const id of ['datum', 'utc-offset'])
+    $(id).addEventListener('change', () => {
+      if (chosen.length) {
+        document.body.dataset.state = 'working';
+        start(chosen);
+      }
+    });
+  // A file dropped beside the area is not opened in the page's place.
+  for (const type of ['dragover', 'drop'])
+    window.addEventListener(type, (event) => event.preventDefault());
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    document.body.dataset.state = 'working';
+    start(event.dataTransfer.files);
+  });
+})();
