@@ -153,6 +153,8 @@
     // Each file's message once: every format gives the same.
     const rest = Object.keys(documents).length === 1 ? file_messages(message) : [];
     if (rest.length) $('messages').textContent += rest.join('\n') + '\n';
+    // A command line that navlog-export refused gives no document.
+    if (message.bytes.length === 0) return;
     const button = element('button', (LABELS[format] || format) + ' を保存');
     button.type = 'button';
     button.dataset.format = format;

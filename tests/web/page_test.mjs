@@ -1,0 +1,76 @@
+// navlog-web.html in headless Chromium as a user meets it: from the disk
+// with the network cut, files dropped on it, a second batch chosen while
+// the first is at work, and a policy that lets it load nothing.
+import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import {after, before, describe, test} from 'node:test';
+import * as h from './harness.mjs';
+
+let browser;
+before(async () => { browser = await h.launch(); });
+after(async () => { await browser.close(); });
+
+const sample = {name: 'sample.trk',
+                bytes: readFileSync(new URL('../../examples/sample.trk', import.meta.url))};
+
+describe('page', () => {
+  test('works from the disk with the network cut', async () => {
+    await h.comparePage(browser, [sample], {offline: true});
+  });
+
+  test('takes dropped files', async () => {
+    const tab = await h.open(browser);
+    const {page} = tab;
+    await page.evaluate(async (bytes) => {
+      const data = new DataTransfer();
+      data.items.add(new File([new Uint8Array(bytes)], 'dropped.trk'));
+      document.body.dataset.state = 'working';
+      document.getElementById('drop').dispatchEvent(
+          new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    }, [...sample.bytes]);
+    await page.waitForFunction(() => document.body.dataset.state === 'done');
+    const {folder, full} = h.folderOf([{name: 'dropped.trk', bytes: sample.bytes}]);
+    const entry = await page.$('#file-list > li');
+    assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
+    await tab.close();
+    h.remove(folder);
+  });
+
+  test('loads nothing that its policy does not allow', async () => {
+    const tab = await h.open(browser);
+    const blocked = await tab.page.evaluate(async () => {
+      const tries = [
+        fetch('https://example.org/').then(() => 'fetched', () => 'blocked'),
+        new Promise((resolve) => {
+          const s = document.createElement('script');
+          s.src = 'https://example.org/x.js';
+          s.onload = () => resolve('loaded');
+          s.onerror = () => resolve('blocked');
+          document.head.append(s);
+        }),
+      ];
+      return Promise.all(tries);
+    });
+    assert.deepEqual(blocked, ['blocked', 'blocked']);
+    const violations = await tab.page.evaluate(() => window.violations);
+    assert.equal(violations.length, 2, 'both were stopped by the policy, before any request');
+    assert.deepEqual(tab.seen.requests, []);
+    await tab.close();
+  });
+
+  test('a new batch replaces one still at work', async () => {
+    const long = h.trackFile(h.drive(65535, 11));
+    const {folder, full} = h.folderOf([{name: 'first.trk', bytes: long}, {name: 'second.trk', bytes: sample.bytes}]);
+    const tab = await h.open(browser);
+    const picker = await tab.page.$('#files');
+    await picker.uploadFile(full[0]);
+    await picker.uploadFile(full[1]);
+    await tab.page.waitForFunction(() => document.body.dataset.state === 'done');
+    const names = await tab.page.$$eval('.file-name', (es) => es.map((e) => e.textContent));
+    assert.deepEqual(names, ['second.trk']);
+    const saved = await tab.save((await h.saveButtons(tab.page)).csv);
+    assert.ok(saved.bytes.equals(h.navlogExport(folder, 'csv', ['second.trk']).out));
+    await tab.close();
+    h.remove(folder);
+  });
+});
