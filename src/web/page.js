@@ -69,6 +69,8 @@
   function start(files) {
     chosen = Array.from(files);
     if (chosen.length === 0) return;
+    performance.clearMarks();
+    performance.mark('navlog-chosen');
     if (worker) worker.terminate();
     documents = {};
     entries = [];
@@ -116,6 +118,7 @@
     details.append(button, pre);
     if (message.status !== 0) details.open = true;
     li.append(details);
+    if (message.index === chosen.length - 1) performance.mark('navlog-reports');
   }
 
   // navlog-export names the file that a message is about first.
@@ -142,13 +145,16 @@
       for (const cell of row.split('\t')) tr.append(element(n === 0 ? 'th' : 'td', cell));
       table.append(tr);
     });
+    performance.mark('navlog-summary');
   }
 
   function show_document(message) {
     documents[message.format] = message;
     const format = message.format;
-    if (format === 'html' && message.bytes.length > 0)
+    if (format === 'html' && message.bytes.length > 0) {
+      $('map').addEventListener('load', () => performance.mark('navlog-map'), {once: true});
       $('map').srcdoc = utf8.decode(message.bytes);
+    }
     if (format === 'summary') show_summary(message.bytes);
     // Each file's message once: every format gives the same.
     const rest = Object.keys(documents).length === 1 ? file_messages(message) : [];
@@ -160,11 +166,18 @@
     button.dataset.format = format;
     const name = base_name() + (format === 'html' ? '-map' : '') + '.' + (EXTENSIONS[format] || 'txt');
     button.addEventListener('click', () => save(message.bytes, name, 'application/octet-stream'));
-    $('saves').append(button);
+    $('saves').querySelector('[data-slot="' + format + '"]').append(button);
   }
 
   function receive(message) {
-    if (message.type === 'report') {
+    if (message.type === 'formats') {
+      // The buttons stand in navlog-export's order, whichever is made first.
+      for (const format of message.formats) {
+        const slot = element('span');
+        slot.dataset.slot = format.name;
+        $('saves').append(slot);
+      }
+    } else if (message.type === 'report') {
       show_report(message);
     } else if (message.type === 'document') {
       show_document(message);

@@ -122,7 +122,11 @@ onmessage = async (event) => {
     }
     // "-" alone would be standard input; "--" ends the options.
     const names = paths.map((p) => (p === '-' ? './-' : p));
-    for (const format of list) {
+    // The map and the summary are shown at once, the others only saved.
+    const first = ['html', 'summary'];
+    const order = list.filter((f) => first.includes(f.name)).concat(
+        list.filter((f) => !first.includes(f.name)));
+    for (const format of order) {
       const args = ['-f', format.name, '-d', datum, '-z', utcOffset, '--'].concat(names);
       const r = await run('navlog-export', read, args);
       postMessage({type: 'document', format: format.name, status: r.status, bytes: r.out,
