@@ -12,12 +12,18 @@ if(WINDOWS)
             THIRD-PARTY.txt navlog.txt navlog-export.txt)
   set(files navlog.exe navlog-export.exe sample.trk ${texts})
   set(program navlog-export.exe)
+  if(WEB_PAGE)
+    list(APPEND files navlog-web.html)
+  endif()
 else()
   set(files bin/navlog bin/navlog-export
             share/man/man1/navlog.1.gz share/man/man1/navlog-export.1.gz
             share/doc/navlog/README.md share/doc/navlog/LICENSE
             share/doc/navlog/copyright share/doc/navlog/changelog.gz)
   set(program bin/navlog-export)
+  if(WEB_PAGE)
+    list(APPEND files share/navlog/navlog-web.html)
+  endif()
 endif()
 foreach(file IN LISTS files)
   if(NOT EXISTS "${PREFIX}/${file}")

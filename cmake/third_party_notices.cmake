@@ -41,6 +41,8 @@ function(dep5_paragraphs file patterns out)
           if(paragraph MATCHES "\nLicense: ([^\n]*)")
             string(REPLACE " and " ";" names "${CMAKE_MATCH_1}")
             string(REPLACE " or " ";" names "${names}")
+            # "Apache-2.0 with LLVM exception": the licence's own paragraph.
+            string(REGEX REPLACE " with [^;]* exception" "" names "${names}")
             list(APPEND licences ${names})
           endif()
           break()
@@ -59,15 +61,18 @@ function(dep5_paragraphs file patterns out)
   set(${out} "${kept}" PARENT_SCOPE)
 endfunction()
 
-set(notices "Notices of the software that navlog.exe and navlog-export.exe carry
-==================================================================
+set(notices "Notices of the software that the programs and navlog-web.html carry
+===================================================================
 
 Both programs are built with MinGW-w64's GCC and carry parts of its C
 runtime, and navlog-export.exe also parts of its thread library and of
 GCC's C++ library; navlog-export.exe carries GeographicLib, and every map
-page that it writes carries Leaflet and the colours of ColorBrewer. The
-texts below are those of the Debian packages that the programs were built
-from. NAVLOG's own licence is in LICENSE.txt.
+page that it writes carries Leaflet and the colours of ColorBrewer.
+navlog-web.html carries both programs built with Emscripten, and with them
+GeographicLib, Emscripten's runtime, musl's C library and LLVM's C++
+library, besides Leaflet and ColorBrewer's colours. The texts below are
+those of the Debian packages that the programs were built from. NAVLOG's
+own licence is in LICENSE.txt.
 
 ")
 
@@ -105,11 +110,17 @@ GCC carry them under the program's own terms:
 ${exception}
 ")
 
-section("GeographicLib (navlog-export.exe)")
+section("Emscripten's runtime, musl, libc++ and compiler-rt (navlog-web.html)")
+dep5_paragraphs(${DOCS}/emscripten/copyright
+  "*;system/lib/libc/musl/*;system/lib/compiler-rt/*;system/lib/libcxx/*;system/lib/libcxxabi/*"
+  text)
+string(APPEND notices "${text}")
+
+section("GeographicLib (navlog-export.exe, navlog-web.html)")
 dep5_paragraphs(${DOCS}/libgeographiclib-dev/copyright "*" text)
 string(APPEND notices "${text}")
 
-section("Leaflet (every map page)")
+section("Leaflet (every map page, navlog-web.html)")
 dep5_paragraphs(${DOCS}/libjs-leaflet/copyright "*" text)
 string(APPEND notices "${text}")
 

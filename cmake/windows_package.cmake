@@ -1,5 +1,5 @@
-# The download for Windows: a zip of both programs with what a Windows user
-# needs beside them: a guide in Japanese and in English, a batch file that
+# The download for Windows: a zip of both programs and the web page with what
+# a Windows user needs beside them: a guide in Japanese and in English, a batch file that
 # makes a map page of the track files dropped on it, the sample, the manual
 # pages as text, NAVLOG's licence and the notices of every library that the
 # programs carry. Texts have CR LF line ends, as Notepad and every Windows
@@ -53,6 +53,9 @@ add_custom_target(manual-texts ALL DEPENDS ${manual_texts})
 install(FILES ${manual_texts} DESTINATION .)
 
 install(TARGETS navlog navlog-export RUNTIME DESTINATION .)
+if(NAVLOG_SHIP_WEB_PAGE)
+  install(FILES ${NAVLOG_WEB_PAGE_FILE} DESTINATION .)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME navlog)

@@ -54,7 +54,13 @@
   // as the bytes it was given: UTF-8 here.
   const sjis = new TextDecoder('shift_jis');
   const utf8 = new TextDecoder('utf-8');
+  // Control characters, such as the backspace after some of navlog's
+  // messages, move a terminal's cursor; on the page they would show as
+  // boxes.
   function report_text(bytes, name) {
+    return decoded_report(bytes, name).replace(/[\x00-\x08\x0b-\x1f\x7f]/g, '');
+  }
+  function decoded_report(bytes, name) {
     const named = new TextEncoder().encode(name);
     for (let at = 0; named.length > 0 && at + named.length <= bytes.length; ++at) {
       let same = true;

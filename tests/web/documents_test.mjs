@@ -63,14 +63,23 @@ describe('documents', () => {
       {name: 'same.trk', bytes},
       {name: 'same.trk', bytes: h.trackFile(h.drive(5, 4))},
     ]);
-    // Checked apart, on a page of its own: no name became markup.
+    // Checked apart, on a page of its own: no name became markup, and a
+    // report shows its name as it was given, without the backspace that
+    // navlog writes after its message.
     const {folder, full} = h.folderOf([{name: '<img src=x onerror="document.title=1">.trk', bytes}]);
     const tab = await h.open(browser);
     await h.choose(tab.page, full);
     assert.equal(await tab.page.$$eval('img, b', (es) => es.length), 0);
     assert.equal(await tab.page.title(), 'NAVLOG — 走行記録を一覧と地図に');
+    const {folder: other, full: named} =
+        h.folderOf([{name: '皇居一周.trk', bytes: Buffer.from('not a track file')}]);
+    await h.choose(tab.page, named);
+    const report = await tab.page.$eval('.report', (e) => e.textContent);
+    assert.ok(report.includes('軌跡ファイル ----- 皇居一周.trk'), report);
+    assert.ok(report.includes('軌跡データファイルのヘッダが違います\n'), report);
     await tab.close();
     h.remove(folder);
+    h.remove(other);
   });
 
   test('a drive of 65,535 points and a file larger than any track', async () => {
