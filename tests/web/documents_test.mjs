@@ -3,27 +3,22 @@
 // byte for byte, with what navlog and navlog-export write on Linux for the
 // same files and options.
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
 
-let browser;
-before(async () => { browser = await h.launch(); });
-after(async () => { await browser.close(); });
-
-const sample = {name: 'sample.trk',
-                bytes: readFileSync(new URL('../../examples/sample.trk', import.meta.url))};
+const chromium = h.browserForTests();
+const sample = h.SAMPLE;
 
 describe('documents', () => {
   test('the sample, saved as downloads', async () => {
-    const names = await h.comparePage(browser, [sample], {download: true});
+    const names = await h.comparePage(chromium.browser, [sample], {download: true});
     assert.deepEqual(names, ['sample.gpx', 'sample.kml', 'sample.geojson', 'sample.csv',
                              'sample.tsv', 'sample-map.html']);
   });
 
   test('files that are not whole tracks beside good ones', async () => {
     const good = h.trackFile(h.drive(300, 1), {name: 'ドライブ'});
-    await h.comparePage(browser, [
+    await h.comparePage(chromium.browser, [
       {name: 'good.trk', bytes: good},
       {name: 'not-a-track.trk', bytes: Buffer.from('hello, world\n')},
       {name: 'short-header.trk', bytes: good.subarray(0, 100)},
@@ -39,21 +34,21 @@ describe('documents', () => {
     for (let i = 0; i < 20; ++i)
       files.push({name: `drive-${String(i).padStart(2, '0')}.trk`,
                   bytes: h.trackFile(h.drive(i * 37, 100 + i), {name: `ドライブ${i}`})});
-    await h.comparePage(browser, files);
+    await h.comparePage(chromium.browser, files);
   });
 
   test('the other datum and a UTC offset', async () => {
-    await h.comparePage(browser, [sample, {name: 'b.trk', bytes: h.trackFile(h.drive(50, 7))}],
+    await h.comparePage(chromium.browser, [sample, {name: 'b.trk', bytes: h.trackFile(h.drive(50, 7))}],
                       {datum: 'wgs84', offset: '-05:30'});
   });
 
   test('an offset that navlog-export refuses', async () => {
-    await h.comparePage(browser, [sample], {offset: 'noon'});
+    await h.comparePage(chromium.browser, [sample], {offset: 'noon'});
   });
 
   test('hostile and unusual names', async () => {
     const bytes = h.trackFile(h.drive(20, 3));
-    await h.comparePage(browser, [
+    await h.comparePage(chromium.browser, [
       {name: '<img src=x onerror="document.title=\'owned\'">.trk', bytes},
       {name: '"quoted" & <b>bold<b> \'single\'.trk', bytes},
       {name: '-f.trk', bytes},
@@ -67,7 +62,7 @@ describe('documents', () => {
     // report shows its name as it was given, without the backspace that
     // navlog writes after its message.
     const {folder, full} = h.folderOf([{name: '<img src=x onerror="document.title=1">.trk', bytes}]);
-    const tab = await h.open(browser);
+    const tab = await h.open(chromium.browser);
     await h.choose(tab.page, full);
     assert.equal(await tab.page.$$eval('img, b', (es) => es.length), 0);
     assert.equal(await tab.page.title(), 'NAVLOG — 走行記録を一覧と地図に');
@@ -85,7 +80,7 @@ describe('documents', () => {
   test('a drive of 65,535 points and a file larger than any track', async () => {
     const long = h.trackFile(h.drive(65535, 9), {name: 'ナガイ'});
     const large = Buffer.concat([long, Buffer.alloc(3 << 20, 0xa5)]);
-    await h.comparePage(browser, [{name: 'long.trk', bytes: long}, {name: 'large.trk', bytes: large}]);
+    await h.comparePage(chromium.browser, [{name: 'long.trk', bytes: long}, {name: 'large.trk', bytes: large}]);
   });
 });
 

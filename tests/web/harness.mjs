@@ -7,6 +7,7 @@ import {spawnSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {basename, dirname, join} from 'node:path';
+import {after, before} from 'node:test';
 import {pathToFileURL} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -24,6 +25,17 @@ const GREY_TILE = Buffer.from(
 
 export function scratch() {
   return mkdtempSync(join(tmpdir(), 'navlog-web-'));
+}
+
+export const SAMPLE = {name: 'sample.trk',
+                       bytes: readFileSync(new URL('../../examples/sample.trk', import.meta.url))};
+
+// One browser for a test file's tests: its .browser, from before the first.
+export function browserForTests() {
+  const held = {};
+  before(async () => { held.browser = await launch(); });
+  after(async () => { await held.browser.close(); });
+  return held;
 }
 
 export async function launch() {

@@ -2,24 +2,19 @@
 // with the network cut, files dropped on it, a second batch chosen while
 // the first is at work, and a policy that lets it load nothing.
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
 
-let browser;
-before(async () => { browser = await h.launch(); });
-after(async () => { await browser.close(); });
-
-const sample = {name: 'sample.trk',
-                bytes: readFileSync(new URL('../../examples/sample.trk', import.meta.url))};
+const chromium = h.browserForTests();
+const sample = h.SAMPLE;
 
 describe('page', () => {
   test('works from the disk with the network cut', async () => {
-    await h.comparePage(browser, [sample], {offline: true});
+    await h.comparePage(chromium.browser, [sample], {offline: true});
   });
 
   test('takes dropped files', async () => {
-    const tab = await h.open(browser);
+    const tab = await h.open(chromium.browser);
     const {page} = tab;
     await page.evaluate(async (bytes) => {
       const data = new DataTransfer();
@@ -37,7 +32,7 @@ describe('page', () => {
   });
 
   test('loads nothing that its policy does not allow', async () => {
-    const tab = await h.open(browser);
+    const tab = await h.open(chromium.browser);
     const blocked = await tab.page.evaluate(async () => {
       const tries = [
         fetch('https://example.org/').then(() => 'fetched', () => 'blocked'),
@@ -61,7 +56,7 @@ describe('page', () => {
   test('a new batch replaces one still at work', async () => {
     const long = h.trackFile(h.drive(65535, 11));
     const {folder, full} = h.folderOf([{name: 'first.trk', bytes: long}, {name: 'second.trk', bytes: sample.bytes}]);
-    const tab = await h.open(browser);
+    const tab = await h.open(chromium.browser);
     const picker = await tab.page.$('#files');
     await picker.uploadFile(full[0]);
     await picker.uploadFile(full[1]);
