@@ -44,6 +44,10 @@ export async function launch() {
     headless: true,
     // Root may not use Chromium's sandbox; no first-run work, no updates.
     args: ['--no-sandbox', '--no-first-run', '--disable-component-update'],
+    // Chromium turns file names into text through the locale: in C or
+    // POSIX it drops every file whose name is not ASCII, as a user's
+    // desktop, which is UTF-8, never does.
+    env: {...process.env, LC_ALL: 'C.UTF-8'},
   });
 }
 
