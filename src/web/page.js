@@ -190,6 +190,8 @@
     } else if (message.type === 'progress') {
       progress.max = message.total;
       progress.value = message.done;
+      status.textContent = chosen.length + ' 個のファイルを読んでいます… (' + message.done + ' / ' +
+                           message.total + ')';
     } else if (message.type === 'done') {
       progress.hidden = true;
       status.textContent = chosen.length + ' 個のファイルを読みました。';
