@@ -30,7 +30,7 @@
     return e;
   }
 
-  // A file of this many bytes as a download named NAME.
+  // BYTES saved as a download named NAME.
   function save(bytes, name, type) {
     const url = URL.createObjectURL(new Blob([bytes], {type: type}));
     const a = element('a');
