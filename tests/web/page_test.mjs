@@ -1,6 +1,7 @@
 // navlog-web.html in headless Chromium as a user meets it: from the disk
-// with the network cut, files dropped on it, a second batch chosen while
-// the first is at work, and a policy that lets it load nothing.
+// with the network cut, files dropped on it, on a phone's screen, a second
+// batch chosen while the first is at work, and a policy that lets it load
+// nothing.
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
@@ -27,6 +28,19 @@ describe('page', () => {
     const {folder, full} = h.folderOf([{name: 'dropped.trk', bytes: sample.bytes}]);
     const entry = await page.$('#file-list > li');
     assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
+    await tab.close();
+    h.remove(folder);
+  });
+
+  test("fits a phone's screen", async () => {
+    const tab = await h.open(chromium.browser, {width: 390});
+    const {full, folder} = h.folderOf([sample]);
+    await h.choose(tab.page, full);
+    const sizes = await tab.page.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      window: window.innerWidth,
+    }));
+    assert.ok(sizes.page <= sizes.window, `${sizes.page} px wide in a window of ${sizes.window}`);
     await tab.close();
     h.remove(folder);
   });
