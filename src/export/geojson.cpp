@@ -89,7 +89,6 @@ class GeoJsonWriter final : public DocumentWriter, GeometryChooser {
 }  // namespace
 
 std::unique_ptr<DocumentWriter> make_geojson_writer(std::FILE *out, const WriterOptions &options) {
-    (void)options;
     return std::make_unique<GeoJsonWriter>(out, options);
 }
 

@@ -120,11 +120,13 @@ constexpr int GRID = 258;
 constexpr char GRID_FILE[] = "TKY2JGD.par";
 
 // TKY2JGD.par where the XDG base directories put a user's data, then the
-// system's: the first that opens.
-std::string find_grid() {
+// system's: the first that opens, open, and its path; nullptr where none
+// does.
+std::FILE *find_grid(std::string &path) {
 #ifdef _WIN32
     // Windows has no such directories: there --grid names the file.
-    return "";
+    (void)path;
+    return nullptr;
 #else
     std::vector<std::string> folders;
     const char *home = std::getenv("HOME");
@@ -144,20 +146,18 @@ std::string find_grid() {
         at = end + 1;
     }
     for (const std::string &folder : folders) {
-        std::string path = folder + "/navlog/" + GRID_FILE;
-        if (std::FILE *f = open_file(path, "rb")) {
-            std::fclose(f);
-            return path;
-        }
+        path = folder + "/navlog/" + GRID_FILE;
+        if (std::FILE *f = open_file(path, "rb"))
+            return f;
     }
-    return "";
+    return nullptr;
 #endif
 }
 
-// Reads a grid named on the command line or found; exits with a message
-// for one that cannot be read.
-void read_grid(const std::string &path, MeshGrid::Form form, MeshGrid &grid) {
-    std::FILE *in = open_file(path, "rb");
+// Reads a grid named on the command line or found, from IN as it was
+// opened (nullptr, errno set, where it did not open), and closes it; exits
+// with a message for one that cannot be read.
+void read_grid(const std::string &path, std::FILE *in, MeshGrid::Form form, MeshGrid &grid) {
     std::string problem;
     if (in == nullptr) {
         problem = std::strerror(errno);
@@ -354,9 +354,12 @@ int main(int argc, char *system_argv[]) {
     // The grids, read once for the run.
     MeshGrid grid, patch;
     if (options.tokyo_datum) {
-        std::string grid_path = grids.empty() ? find_grid() : grid_named ? grids[0] : "";
-        if (!grid_path.empty()) {
-            read_grid(grid_path, MeshGrid::Form::Tky2jgd, grid);
+        std::string grid_path = grid_named ? grids[0] : "";
+        std::FILE *grid_file = grid_named      ? open_file(grid_path, "rb")
+                               : grids.empty() ? find_grid(grid_path)
+                                               : nullptr;
+        if (grid_file != nullptr || grid_named) {
+            read_grid(grid_path, grid_file, MeshGrid::Form::Tky2jgd, grid);
             options.grid = &grid;
             options.grid_name = base_name(grid_path);
             writer_options.transformation = "Tokyo datum to JGD2000 by GSI's grid " +
@@ -364,7 +367,7 @@ int main(int argc, char *system_argv[]) {
                                             ", outside it to WGS 84 by EPSG:15484";
         }
         if (grids.size() == 2) {
-            read_grid(grids[1], MeshGrid::Form::PatchJgd, patch);
+            read_grid(grids[1], open_file(grids[1], "rb"), MeshGrid::Form::PatchJgd, patch);
             options.patch = &patch;
             writer_options.transformation += ", then by GSI's PatchJGD grid " + base_name(grids[1]);
         }

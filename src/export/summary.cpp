@@ -49,7 +49,6 @@ class SummaryWriter final : public DocumentWriter {
 }  // namespace
 
 std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, const WriterOptions &options) {
-    (void)options;
     return std::make_unique<SummaryWriter>(out, options);
 }
 

@@ -203,11 +203,12 @@ export const navlogExport = (folder, format, names, {datum = 'tokyo', offset = '
 
 // A track file: header, then one record per point of [longitude, latitude]
 // in eighths of an arc-second.
-export function trackFile(points, {name = 'テスト', count = points.length, time = [0x20, 0x03, 0x05, 0x18, 0x10, 0x15, 0x30]} = {}) {
+export function trackFile(points, {name = 'テスト'} = {}) {
   const bytes = Buffer.alloc(144 + points.length * 8);
   bytes.write('TRAC1.00', 0, 'latin1');
-  Buffer.from(time).copy(bytes, 12);
-  bytes.writeUInt16BE(count, 34);
+  // Recorded 2003-05-18 10:15:30, in BCD.
+  Buffer.from([0x20, 0x03, 0x05, 0x18, 0x10, 0x15, 0x30]).copy(bytes, 12);
+  bytes.writeUInt16BE(points.length, 34);
   // The data name in Shift-JIS, as the unit writes it: katakana and ASCII
   // only, so that the encoding is done by hand.
   Buffer.from(sjis(name)).copy(bytes, 72, 0, 20);
