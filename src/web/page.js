@@ -127,12 +127,18 @@
     if (message.index === chosen.length - 1) performance.mark('navlog-reports');
   }
 
-  // navlog-export names the file that a message is about first.
+  // navlog-export names the file that a message is about first; of two
+  // names that both begin the line ("a" and "a: b"), the longer is it.
   function file_messages(message) {
     const lines = utf8.decode(message.messages).split('\n').filter((l) => l);
     const rest = [];
     for (const line of lines) {
-      const i = message.names.findIndex((n) => line.startsWith('navlog-export: ' + n + ': '));
+      let i = -1;
+      message.names.forEach((n, k) => {
+        if (line.startsWith('navlog-export: ' + n + ': ') &&
+            (i < 0 || n.length > message.names[i].length))
+          i = k;
+      });
       if (i >= 0) {
         entries[i].classList.add('failed');
         entries[i].querySelector('.file-head').append(element('span', line, 'file-message'));

@@ -57,6 +57,9 @@ describe('documents', () => {
       {name: 'あ'.repeat(80) + '.trk', bytes},
       {name: 'same.trk', bytes},
       {name: 'same.trk', bytes: h.trackFile(h.drive(5, 4))},
+      // One name begins another's message: the message is the longer's.
+      {name: 'a', bytes},
+      {name: 'a: b', bytes: Buffer.from('not a track file')},
     ]);
     // Checked apart, on a page of its own: no name became markup, and a
     // report shows its name as it was given, without the backspace that
