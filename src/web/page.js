@@ -51,7 +51,9 @@
   }
 
   // The report is Shift-JIS but for the file's name, which navlog shows
-  // as the bytes it was given: UTF-8 here.
+  // as the bytes it was given, UTF-8 here, after "----- ". That mark is
+  // sought with the name: its bytes are no second byte of a Shift-JIS
+  // character, where a name such as "y" alone would also match.
   const sjis = new TextDecoder('shift_jis');
   const utf8 = new TextDecoder('utf-8');
   // Control characters, such as the backspace after some of navlog's
@@ -61,13 +63,16 @@
     return decoded_report(bytes, name).replace(/[\x00-\x08\x0b-\x1f\x7f]/g, '');
   }
   function decoded_report(bytes, name) {
-    const named = new TextEncoder().encode(name);
-    for (let at = 0; named.length > 0 && at + named.length <= bytes.length; ++at) {
+    const MARK = '----- ';
+    const sought = new TextEncoder().encode(MARK + name);
+    for (let at = 0; at + sought.length <= bytes.length; ++at) {
       let same = true;
-      for (let i = 0; i < named.length && same; ++i) same = bytes[at + i] === named[i];
-      if (same)
-        return sjis.decode(bytes.subarray(0, at)) + utf8.decode(named) +
-               sjis.decode(bytes.subarray(at + named.length));
+      for (let i = 0; i < sought.length && same; ++i) same = bytes[at + i] === sought[i];
+      if (same) {
+        const start = at + MARK.length, end = at + sought.length;
+        return sjis.decode(bytes.subarray(0, start)) + utf8.decode(bytes.subarray(start, end)) +
+               sjis.decode(bytes.subarray(end));
+      }
     }
     return sjis.decode(bytes);
   }

@@ -69,15 +69,21 @@ describe('documents', () => {
     await h.choose(tab.page, full);
     assert.equal(await tab.page.$$eval('img, b', (es) => es.length), 0);
     assert.equal(await tab.page.title(), 'NAVLOG — 走行記録を一覧と地図に');
-    const {folder: other, full: named} =
-        h.folderOf([{name: '皇居一周.trk', bytes: Buffer.from('not a track file')}]);
-    await h.choose(tab.page, named);
-    const report = await tab.page.$eval('.report', (e) => e.textContent);
-    assert.ok(report.includes('軌跡ファイル ----- 皇居一周.trk'), report);
-    assert.ok(report.includes('軌跡データファイルのヘッダが違います\n'), report);
+    // "y" is also the second byte of the banner's "【" in Shift-JIS.
+    const reports = [
+      {name: '皇居一周.trk', bytes: Buffer.from('not a track file'),
+       shows: ['軌跡ファイル ----- 皇居一周.trk', '軌跡データファイルのヘッダが違います\n']},
+      {name: 'y', bytes, shows: ['\n【carrozzeria DVD', '軌跡ファイル ----- y ']},
+    ];
+    for (const {name, bytes: content, shows} of reports) {
+      const {folder: other, full: named} = h.folderOf([{name, bytes: content}]);
+      await h.choose(tab.page, named);
+      const report = await tab.page.$eval('.report', (e) => e.textContent);
+      for (const text of shows) assert.ok(report.includes(text), report);
+      h.remove(other);
+    }
     await tab.close();
     h.remove(folder);
-    h.remove(other);
   });
 
   test('a drive of 65,535 points and a file larger than any track', async () => {
