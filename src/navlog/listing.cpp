@@ -108,9 +108,8 @@ char *point_line(char *to, const PointNumber &number, const TrackPoint &point) {
 bool list_points(std::FILE *stream, const TrackHeader &header) {
     // The longest listing, 3 MB, goes out in 47 writes. A piece of a power
     // of two, written where the file holds a whole number of them, lets the
-    // kernel keep the text in blocks of that size: 64 KiB costs less than
-    // 96, and little more than 128, which took the run's memory up to a
-    // quarter of a megabyte beyond a listing without points.
+    // kernel keep the text in blocks of that size; a larger piece would
+    // save little and add its size to the run's memory.
     OutputBuffer<1 << 16, POINT_LINE_ROOM> out(stdout);
     move_to(stream, header.stream_offset, POINTS_OFFSET);
     bool ended = false;
