@@ -26,6 +26,8 @@ describe('documents', () => {
       {name: 'empty.trk', bytes: Buffer.alloc(0)},
       {name: 'no-points.trk', bytes: h.trackFile([])},
       {name: 'one-point.trk', bytes: h.trackFile(h.drive(1, 2))},
+      // Named "-", so that navlog-export is given "./-": its warning is still this file's.
+      {name: '-', bytes: good.subarray(0, 144 + 8 * 5)},
     ]);
   });
 

@@ -278,6 +278,8 @@ export async function comparePage(browser, files,
     await page.select('#datum', datum);
     await page.$eval('#utc-offset', (e, v) => { e.value = v; }, offset);
     assert.equal(await choose(page, full), 'done');
+    // navlog-export's arguments: "-" alone would be standard input.
+    const names = paths.map((p) => (p === '-' ? './-' : p));
 
     // The reports, each saved by its own button.
     const entries = await page.$$('#file-list > li');
@@ -288,20 +290,21 @@ export async function comparePage(browser, files,
       assert.equal(shown, files[i].name, 'a name shows as text');
       const saved = await save(await entries[i].$('details button'));
       assert.ok(saved.bytes.equals(expected.out), `the report of ${files[i].name}`);
-      const alone = navlogExport(folder, 'csv', [paths[i] === '-' ? './-' : paths[i]], {datum, offset});
+      const alone = navlogExport(folder, 'csv', [names[i]], {datum, offset});
       assert.equal(await entries[i].evaluate((e) => e.classList.contains('failed')),
-                   expected.status !== 0 || alone.err.toString().includes(`navlog-export: ${paths[i]}: `),
+                   expected.status !== 0 || alone.err.toString().includes(`navlog-export: ${names[i]}: `),
                    `${files[i].name} is marked as it failed, or not`);
     }
 
     // Every document, with navlog-export's messages beside the names.
-    const names = paths.map((p) => (p === '-' ? './-' : p));
     // A document that navlog-export wrote nothing of has no button.
     const buttons = await saveButtons(page);
     const saves = [];
+    const written = {};
     let messages;
     for (const format of formats()) {
       const expected = navlogExport(folder, format, names, {datum, offset});
+      written[format] = expected.out.toString();
       messages = expected.err.toString();
       if (expected.out.length === 0) {
         assert.equal(buttons[format], undefined, `no ${format} document`);
@@ -316,7 +319,7 @@ export async function comparePage(browser, files,
       assert.ok(shown.includes(line), `the message "${line}" is shown`);
 
     // The map is the map page, drawn.
-    const html = navlogExport(folder, 'html', names, {datum, offset}).out.toString();
+    const html = written.html;
     assert.equal(await page.$eval('#map', (e) => e.srcdoc), html);
     if (html !== '') {
       const frame = page.frames().find((f) => f !== page.mainFrame());
@@ -330,7 +333,7 @@ export async function comparePage(browser, files,
     }
 
     // The summary's table holds the summary's cells.
-    const summary = navlogExport(folder, 'summary', names, {datum, offset}).out.toString();
+    const summary = written.summary;
     const table = await page.$$eval('#summary tr', (rows) =>
         rows.map((r) => [...r.children].map((c) => c.textContent).join('\t') + '\n').join(''));
     assert.equal(table, summary);
