@@ -20,7 +20,6 @@ describe('page', () => {
     await page.evaluate(async (bytes) => {
       const data = new DataTransfer();
       data.items.add(new File([new Uint8Array(bytes)], 'dropped.trk'));
-      document.body.dataset.state = 'working';
       document.getElementById('drop').dispatchEvent(
           new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
     }, [...sample.bytes]);
