@@ -53,12 +53,15 @@ bool parse_seconds(std::string_view text, double &value) {
 #else
     // A C++ library without from_chars for numbers with a fraction (the
     // WebAssembly build's) reads them with strtod, held to what from_chars
-    // takes: no sign but "-", nothing hexadecimal, no leading space.
+    // takes: a field that starts as a decimal number does (strtod would
+    // skip white space such as a form feed, and take a "+"), nothing
+    // hexadecimal.
     const std::string copy(text);
+    const char first = copy.empty() ? '\0' : copy[0];
     char *stop = nullptr;
     errno = 0;
     value = std::strtod(copy.c_str(), &stop);
-    const bool whole = !copy.empty() && copy[0] != '+' && copy[0] != ' ' && copy[0] != '\t' &&
+    const bool whole = (first == '-' || first == '.' || (first >= '0' && first <= '9')) &&
                        copy.find_first_of("xX") == std::string::npos && errno == 0 &&
                        stop == copy.c_str() + copy.size();
 #endif

@@ -153,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 4" + EXPECTED + "54408027 1 1\""},
         BadGrid{"a correction that is no number", HEAD + "54401027   11.49105  -11.8OO78\n",
                 "line 3" + EXPECTED + "54401027   11.49105  -11.8OO78\""},
+        // The message drops the form feed, as it drops every control character.
+        BadGrid{"a correction after a form feed", HEAD + "54401027 \f1 1\n",
+                "line 3" + EXPECTED + "54401027 1 1\""},
+        BadGrid{"a correction with a plus sign", HEAD + "54401027 +1 1\n",
+                "line 3" + EXPECTED + "54401027 +1 1\""},
+        BadGrid{"a hexadecimal correction", HEAD + "54401027 0x1p3 1\n",
+                "line 3" + EXPECTED + "54401027 0x1p3 1\""},
         BadGrid{"a correction missing", HEAD + "54401027   11.49105\n",
                 "line 3" + EXPECTED + "54401027   11.49105\""},
         BadGrid{"a field too many", HEAD + "54401027 1 2 3\n",
