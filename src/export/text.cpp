@@ -124,15 +124,13 @@ std::string clean_utf8(std::string_view bytes) {
     return clean(bytes, false);
 }
 
-std::string folder_of(const std::string &path) {
-    std::string::size_type slash = path.find_last_of(PATH_SEPARATORS);
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+std::string folder_of(std::string_view path) {
+    std::size_t slash = path.find_last_of(PATH_SEPARATORS);
+    return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
 }
 
 std::string file_stem(std::string_view path) {
-    std::size_t slash = path.find_last_of(PATH_SEPARATORS);
-    if (slash != std::string_view::npos)
-        path.remove_prefix(slash + 1);
+    path.remove_prefix(folder_of(path).size());
     std::size_t dot = path.find_last_of('.');
     if (dot != std::string_view::npos && dot > 0)
         path = path.substr(0, dot);

@@ -23,7 +23,7 @@ std::string decode_data_name(std::string_view cp932);
 std::string clean_utf8(std::string_view bytes);
 
 // The folder part of a path, with its last separator; empty for none.
-std::string folder_of(const std::string &path);
+std::string folder_of(std::string_view path);
 
 // A file's name without its folder and its extension.
 std::string file_stem(std::string_view path);
