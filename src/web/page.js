@@ -78,8 +78,10 @@
   }
 
   function start(files) {
+    // Nothing chosen (a picker closed, a link dropped) leaves the shown files.
+    if (files.length === 0) return;
     chosen = Array.from(files);
-    if (chosen.length === 0) return;
+    document.body.dataset.state = 'working';
     performance.clearMarks();
     performance.mark('navlog-chosen');
     if (worker) worker.terminate();
@@ -214,17 +216,9 @@
     }
   }
 
-  picker.addEventListener('change', () => {
-    document.body.dataset.state = 'working';
-    start(picker.files);
-  });
+  picker.addEventListener('change', () => start(picker.files));
   for (const id of ['datum', 'utc-offset'])
-    $(id).addEventListener('change', () => {
-      if (chosen.length) {
-        document.body.dataset.state = 'working';
-        start(chosen);
-      }
-    });
+    $(id).addEventListener('change', () => start(chosen));
   // A file dropped beside the area is not opened in the page's place.
   for (const type of ['dragover', 'drop'])
     window.addEventListener(type, (event) => event.preventDefault());
@@ -236,7 +230,6 @@
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    document.body.dataset.state = 'working';
     start(event.dataTransfer.files);
   });
 })();

@@ -27,6 +27,20 @@ describe('page', () => {
     const {folder, full} = h.folderOf([{name: 'dropped.trk', bytes: sample.bytes}]);
     const entry = await page.$('#file-list > li');
     assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
+    // A drop that holds no file, such as a link, leaves the dropped file
+    // chosen: another datum runs it again.
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/uri-list', 'https://example.org/');
+      document.getElementById('drop').dispatchEvent(
+          new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    });
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done');
+    await page.evaluate(() => { document.body.dataset.state = ''; });
+    await page.select('#datum', 'wgs84');
+    await page.waitForFunction(() => document.body.dataset.state === 'done');
+    const csv = await tab.save((await h.saveButtons(page)).csv);
+    assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk'], {datum: 'wgs84'}).out));
     await tab.close();
     h.remove(folder);
   });
