@@ -8,9 +8,9 @@ if(NOT rc EQUAL 0)
 endif()
 if(WINDOWS)
   # What the zip holds: the programs and the texts, side by side.
-  set(texts README-Windows.txt はじめにお読みください.txt 地図を作る.bat LICENSE.txt
-            THIRD-PARTY.txt navlog.txt navlog-export.txt)
-  set(files navlog.exe navlog-export.exe sample.trk ${texts})
+  set(texts README-Windows.txt はじめにお読みください.txt LICENSE.txt THIRD-PARTY.txt
+            navlog.txt navlog-export.txt)
+  set(files navlog.exe navlog-export.exe 地図を作る.exe sample.trk ${texts})
   set(program navlog-export.exe)
   if(WEB_PAGE)
     list(APPEND files navlog-web.html)

@@ -1,6 +1,6 @@
 # The download for Windows: a zip of both programs and the web page with what
-# a Windows user needs beside them: a guide in Japanese and in English, a batch file that
-# makes a map page of the track files dropped on it, the sample, the manual
+# a Windows user needs beside them: a guide in Japanese and in English, the program
+# that makes a map page of the track files dropped on it, the sample, the manual
 # pages as text, NAVLOG's licence and the notices of every library that the
 # programs carry. Texts have CR LF line ends, as Notepad and every Windows
 # tool expect them; the Japanese guide begins with a byte order mark, by
@@ -10,8 +10,7 @@ set(zip_dir ${CMAKE_CURRENT_BINARY_DIR}/windows)
 
 # name-in-the-source:name-in-the-zip
 foreach(text LICENSE:LICENSE.txt packaging/windows/README-Windows.txt:README-Windows.txt
-             packaging/windows/はじめにお読みください.txt:はじめにお読みください.txt
-             packaging/windows/make-map.bat:地図を作る.bat)
+             packaging/windows/はじめにお読みください.txt:はじめにお読みください.txt)
   string(REPLACE ":" ";" text ${text})
   list(GET text 0 from)
   list(GET text 1 to)
@@ -52,7 +51,7 @@ endforeach()
 add_custom_target(manual-texts ALL DEPENDS ${manual_texts})
 install(FILES ${manual_texts} DESTINATION .)
 
-install(TARGETS navlog navlog-export RUNTIME DESTINATION .)
+install(TARGETS navlog navlog-export make-map RUNTIME DESTINATION .)
 if(NAVLOG_SHIP_WEB_PAGE)
   install(FILES ${NAVLOG_WEB_PAGE_FILE} DESTINATION .)
 endif()

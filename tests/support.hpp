@@ -132,6 +132,9 @@ struct RunOptions {
     // Standard output appended to this file of the folder, as ">>" does,
     // in place of Stdout's choice (POSIX only).
     std::string stdout_appends_to;
+    // Each argument quoted only where it holds a space, as Explorer hands a
+    // program the files dropped onto it (Windows only).
+    bool as_explorer_drops = false;
 };
 
 struct Result {
@@ -158,7 +161,7 @@ std::string with_line_ends(std::string_view text);
 
 // Why a run with these options cannot be made on this system, or nullptr
 // when it can: Windows has no FIFO, /dev/full, file size limit, signals,
-// file modes that keep the owner out or locales.
+// file modes that keep the owner out or locales, and POSIX no Explorer.
 const char *not_on_this_system(const RunOptions &options, Stdout out);
 
 int process_id();

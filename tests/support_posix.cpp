@@ -45,8 +45,9 @@ std::string absolute_form(const std::filesystem::path &path) {
     return path.string();
 }
 
-const char *not_on_this_system(const RunOptions &, Stdout) {
-    return nullptr;
+const char *not_on_this_system(const RunOptions &options, Stdout) {
+    return options.as_explorer_drops ? "files are dropped onto a program in Windows' Explorer"
+                                     : nullptr;
 }
 
 namespace {

@@ -58,24 +58,6 @@ bool from_utf16(const std::wstring &wide, std::string_view to, std::string &out)
     return !lost;
 }
 
-// An argument as the program's C runtime splits the command line again:
-// quoted, with the backslashes before a quote doubled.
-void append_argument(std::wstring &line, const std::wstring &arg) {
-    line += L" \"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 // A program by its name, on Windows' own path.
 std::wstring find_program(const std::wstring &name) {
     wchar_t found[MAX_PATH];
@@ -165,7 +147,10 @@ Result run_program(const char *path, const std::filesystem::path &dir,
             w.resize(static_cast<std::size_t>(n));
             ::MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), w.data(), n);
         }
-        append_argument(line, w);
+        if (options.as_explorer_drops && w.find(L' ') == std::wstring::npos)
+            line += L" " + w;
+        else
+            exporter::append_argument(line, w);
     }
 
     HANDLE in = inheritable(in_path, GENERIC_READ, OPEN_EXISTING);

@@ -1,7 +1,7 @@
-// What navlog-export's Windows files share: UTF-8 and the UTF-16 of
-// Windows' own calls, and a file opened only to be asked about. An unpaired
-// surrogate in a name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes
-// U+FFFD in UTF-16.
+// What the exporter's Windows files share: UTF-8 and the UTF-16 of
+// Windows' own calls, a file opened only to be asked about, and the command
+// line of a program that one of them starts. An unpaired surrogate in a
+// name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes U+FFFD in UTF-16.
 #pragma once
 
 #include <windows.h>
@@ -33,6 +33,25 @@ inline HANDLE open_to_query(const std::string &name) {
     return ::CreateFileW(to_utf16(name).c_str(), 0,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// One argument more on a command line, as a program's C runtime and
+// CommandLineToArgvW split it again: quoted, with the backslashes before a
+// quote doubled, so that spaces, quotes and "&" stay within it.
+inline void append_argument(std::wstring &line, const std::wstring &arg) {
+    line += L" \"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
 }
 
 }  // namespace navlog::exporter

@@ -1146,37 +1146,71 @@ TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
     }
 }
 
-// The zip's batch file makes a map page of the track files dropped on it
-// (Explorer starts it with their full names), beside the first and named
-// after it, in folders whose names hold spaces.
-TEST_F(ExportRun, TheMapBatchFileMakesAPageOfTheDroppedFiles) {
-#ifndef NAVLOG_MAP_BATCH
-    GTEST_SKIP() << "the batch file is the Windows build's";
+// The zip's map maker makes one map page of the track files dropped onto
+// it, beside the first and named after it. Explorer starts it with their
+// full names, each quoted only where it holds a space: a name with "&" or
+// "^" and no space is one file all the same, and runs nothing.
+TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
+#ifndef NAVLOG_MAP_MAKER
+    GTEST_SKIP() << "the map maker is the Windows build's";
 #else
-    const fs::path tools = dir_ / "My Tools", drives = dir_ / test::utf8_path("my drives 軌跡");
+    const fs::path tools = dir_ / "My Tools";
     fs::create_directories(tools);
-    fs::copy_file(test::utf8_path(NAVLOG_MAP_BATCH), tools / test::utf8_path("地図を作る.bat"));
+    fs::copy_file(test::utf8_path(NAVLOG_MAP_MAKER), tools / test::utf8_path("地図を作る.exe"));
     fs::copy_file(test::utf8_path(NAVLOG_EXPORT_PATH), tools / "navlog-export.exe");
     TrackFixture second = drive();
     second.data_name = test::to_sjis("二本目");
-    test::write_file(drives / "first drive.trk", drive().bytes());
-    test::write_file(drives / "second.trk", second.bytes());
     auto utf8 = [](const fs::path &p) {
         std::u8string u = p.u8string();
         return std::string(u.begin(), u.end());
     };
-    // Set here, it reaches the batch file, which then opens no browser.
-    _putenv("NAVLOG_NO_BROWSER=1");
-    Result r = test::run_program(utf8(tools / test::utf8_path("地図を作る.bat")).c_str(), dir_,
-                                 {utf8(drives / "first drive.trk"), utf8(drives / "second.trk")},
-                                 Stdout::File);
-    _putenv("NAVLOG_NO_BROWSER=");
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const fs::path page = drives / "first drive-map.html";
-    ASSERT_TRUE(fs::exists(page)) << r.out << r.err;
-    std::string html = test::read_file(page);
-    EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
-    EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
+    struct Drop {
+        const char *name;
+        std::vector<std::string> files;  // in the folder, the first named "皇居"
+        std::string page;
+    } drops[] = {
+        {"in folders whose names hold spaces",
+         {"my drives 軌跡/first drive.trk", "my drives 軌跡/second.trk"},
+         "my drives 軌跡/first drive-map.html"},
+        {"a name with & and ^ and no space",
+         {"drops/drive&home^2.trk", "drops/second.trk"},
+         "drops/drive&home^2-map.html"},
+    };
+    for (const Drop &d : drops) {
+        SCOPED_TRACE(d.name);
+        std::vector<std::string> paths;
+        for (const std::string &f : d.files) {
+            test::write_file(dir_ / test::utf8_path(f),
+                             paths.empty() ? drive().bytes() : second.bytes());
+            paths.push_back(utf8((dir_ / test::utf8_path(f)).make_preferred()));
+        }
+        // Set here, it reaches the map maker, which then opens no browser.
+        _putenv("NAVLOG_NO_BROWSER=1");
+        test::RunOptions options;
+        options.as_explorer_drops = true;
+        Result r = test::run_program(utf8(tools / test::utf8_path("地図を作る.exe")).c_str(), dir_,
+                                     paths, Stdout::File, options);
+        _putenv("NAVLOG_NO_BROWSER=");
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        const fs::path page = dir_ / test::utf8_path(d.page);
+        ASSERT_TRUE(fs::exists(page)) << r.out << r.err;
+        std::string html = test::read_file(page);
+        EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
+        EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
+    }
+    // Without a file, or with one that cannot be exported, it says so and
+    // fails; with no console of its own, it waits for no key.
+    const std::string maker = utf8(tools / test::utf8_path("地図を作る.exe"));
+    Result none = test::run_program(maker.c_str(), dir_, {}, Stdout::File);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "軌跡ファイル (.trk) をこのファイルの上にドラッグしてください。\r\n"
+                        "Drop one or more track files onto this file.\r\n");
+    const fs::path missing = (dir_ / "drops" / "none.trk").make_preferred();
+    Result failed = test::run_program(maker.c_str(), dir_, {utf8(missing)}, Stdout::File);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("none.trk: No such file or directory"), std::string::npos)
+        << failed.err;
+    EXPECT_FALSE(fs::exists(dir_ / "drops" / "none-map.html"));
 #endif
 }
 

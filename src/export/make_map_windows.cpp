@@ -1,0 +1,140 @@
+// 地図を作る.exe, the map maker of the Windows zip: the track files dropped
+// onto it in Explorer become one map page beside the first, named after it
+// (drive.trk gives drive-map.html), written by navlog-export.exe from the
+// same folder and then opened in the browser. With NAVLOG_NO_BROWSER set,
+// it only writes the page.
+//
+// It is a program and not a batch file: Explorer quotes a dropped name
+// only where it holds a space, and cmd, which runs a batch file, would take
+// an "&" in any other name for the start of a command of its own. Here
+// each name reaches navlog-export as the one argument that it is.
+//
+// Started by Explorer, it has a console window of its own, which closes
+// with it: then it waits for a key before it ends on an error, so that the
+// message can be read.
+#include <windows.h>
+// Only after windows.h, which declares what they use.
+#include <conio.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "windows_calls.hpp"
+
+namespace {
+
+using navlog::exporter::append_argument;
+
+// A message on standard error: through the console where it is one, and
+// as UTF-8 where it is redirected.
+void say(const std::wstring &text) {
+    HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode, written;
+    if (::GetConsoleMode(err, &mode)) {
+        ::WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    std::string bytes = navlog::exporter::to_utf8(text);
+    ::WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Waits for a key where standard input is a console that is this
+// program's alone, as when Explorer starts it; in a console that someone
+// typed the command in, with input from elsewhere, or in a console without
+// a window, it does not.
+int failed() {
+    DWORD processes[2], mode;
+    if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+        ::GetConsoleWindow() != nullptr && ::GetConsoleProcessList(processes, 2) == 1) {
+        say(L"何かキーを押すと閉じます。 Press any key to close.\r\n");
+        ::_getwch();
+    }
+    return 1;
+}
+
+// The folder that this program lies in, with its separator.
+std::wstring own_folder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return L"";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// The map page for the first file: in its folder, its name without the
+// last extension, and "-map.html".
+std::wstring page_for(const wchar_t *first) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD n = ::GetFullPathNameW(first, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+        full.resize(n);
+        n = ::GetFullPathNameW(first, n, full.data(), nullptr);
+    }
+    if (n == 0 || n >= full.size())
+        full = first;
+    else
+        full.resize(n);
+    std::size_t name = full.find_last_of(L"\\/:");
+    name = name == std::wstring::npos ? 0 : name + 1;
+    std::size_t dot = full.rfind(L'.');
+    if (dot == std::wstring::npos || dot <= name)
+        dot = full.size();
+    return full.substr(0, dot) + L"-map.html";
+}
+
+}  // namespace
+
+int main() {
+    int count = 0;
+    wchar_t **args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (args == nullptr || count < 2) {
+        say(L"軌跡ファイル (.trk) をこのファイルの上にドラッグしてください。\r\n"
+            L"Drop one or more track files onto this file.\r\n");
+        return failed();
+    }
+
+    const std::wstring page = page_for(args[1]);
+
+    const std::wstring exporter = own_folder() + L"navlog-export.exe";
+    std::wstring line = L"\"" + exporter + L"\"";
+    for (const wchar_t *option : {L"-f", L"html", L"-o"})
+        append_argument(line, option);
+    append_argument(line, page);
+    for (int i = 1; i < count; ++i)
+        append_argument(line, args[i]);
+    ::LocalFree(args);
+
+    // navlog-export shares the console and says itself what went wrong.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(exporter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        say(exporter + L" を起動できません。 cannot be started.\r\n");
+        return failed();
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    if (status != 0)
+        return failed();
+
+    if (::GetEnvironmentVariableW(L"NAVLOG_NO_BROWSER", nullptr, 0) == 0) {
+        auto opened = reinterpret_cast<INT_PTR>(
+            ::ShellExecuteW(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        if (opened <= 32) {
+            say(page + L" を開けません。 cannot be opened.\r\n");
+            return failed();
+        }
+    }
+    return 0;
+}
