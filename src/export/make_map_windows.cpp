@@ -107,6 +107,8 @@ int main() {
     for (const wchar_t *option : {L"-f", L"html", L"-o"})
         append_argument(line, option);
     append_argument(line, page);
+    // Every name is a file, even one that begins with "-".
+    append_argument(line, L"--");
     for (int i = 1; i < count; ++i)
         append_argument(line, args[i]);
     ::LocalFree(args);

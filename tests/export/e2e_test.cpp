@@ -1211,6 +1211,14 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     EXPECT_NE(failed.err.find("none.trk: No such file or directory"), std::string::npos)
         << failed.err;
     EXPECT_FALSE(fs::exists(dir_ / "drops" / "none-map.html"));
+    // A name is a file even where it begins with "-", as one typed in a
+    // console may.
+    test::write_file(dir_ / "-d.trk", drive().bytes());
+    _putenv("NAVLOG_NO_BROWSER=1");
+    Result dash = test::run_program(maker.c_str(), dir_, {"-d.trk"}, Stdout::File);
+    _putenv("NAVLOG_NO_BROWSER=");
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_TRUE(fs::exists(dir_ / "-d-map.html"));
 #endif
 }
 
