@@ -2,7 +2,9 @@
 // the sample and a file that is not a track file, set on the page's picker
 // in headless Chromium, offline, so the base map stays blank.
 //
-//   NAVLOG_WEB_PAGE=build/web/navlog-web.html node examples/make_web_screenshot.mjs
+//   NAVLOG_WEB_PAGE=build/web/navlog-web.html node examples/make_web_screenshot.mjs [OUT]
+//
+// OUT, the picture's file, is web-page.png beside this script by default.
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import * as h from '../tests/web/harness.mjs';
@@ -17,7 +19,8 @@ await h.choose(tab.page, [sample, other]);
 await tab.page.waitForFunction(() => performance.getEntriesByName('navlog-map').length > 0);
 // The report of the file that failed unfolded, as the page shows it.
 await new Promise((resolve) => setTimeout(resolve, 500));
-await tab.page.screenshot({path: new URL('web-page.png', import.meta.url).pathname, fullPage: true});
+const out = process.argv[2] || new URL('web-page.png', import.meta.url).pathname;
+await tab.page.screenshot({path: out, fullPage: true});
 await tab.close();
 await browser.close();
 h.remove(work);
