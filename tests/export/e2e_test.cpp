@@ -1164,6 +1164,9 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
         std::u8string u = p.u8string();
         return std::string(u.begin(), u.end());
     };
+    const std::string maker = utf8(tools / test::utf8_path("地図を作る.exe"));
+    // Set here, it reaches the map maker, which then opens no browser.
+    _putenv("NAVLOG_NO_BROWSER=1");
     struct Drop {
         const char *name;
         std::vector<std::string> files;  // in the folder, the first named "皇居"
@@ -1184,13 +1187,9 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
                              paths.empty() ? drive().bytes() : second.bytes());
             paths.push_back(utf8((dir_ / test::utf8_path(f)).make_preferred()));
         }
-        // Set here, it reaches the map maker, which then opens no browser.
-        _putenv("NAVLOG_NO_BROWSER=1");
         test::RunOptions options;
         options.as_explorer_drops = true;
-        Result r = test::run_program(utf8(tools / test::utf8_path("地図を作る.exe")).c_str(), dir_,
-                                     paths, Stdout::File, options);
-        _putenv("NAVLOG_NO_BROWSER=");
+        Result r = test::run_program(maker.c_str(), dir_, paths, Stdout::File, options);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         const fs::path page = dir_ / test::utf8_path(d.page);
         ASSERT_TRUE(fs::exists(page)) << r.out << r.err;
@@ -1200,7 +1199,6 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     }
     // Without a file, or with one that cannot be exported, it says so and
     // fails; with no console of its own, it waits for no key.
-    const std::string maker = utf8(tools / test::utf8_path("地図を作る.exe"));
     Result none = test::run_program(maker.c_str(), dir_, {}, Stdout::File);
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "軌跡ファイル (.trk) をこのファイルの上にドラッグしてください。\r\n"
@@ -1214,11 +1212,10 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     // A name is a file even where it begins with "-", as one typed in a
     // console may.
     test::write_file(dir_ / "-d.trk", drive().bytes());
-    _putenv("NAVLOG_NO_BROWSER=1");
     Result dash = test::run_program(maker.c_str(), dir_, {"-d.trk"}, Stdout::File);
-    _putenv("NAVLOG_NO_BROWSER=");
     EXPECT_EQ(dash.status, 0) << dash.err;
     EXPECT_TRUE(fs::exists(dir_ / "-d-map.html"));
+    _putenv("NAVLOG_NO_BROWSER=");
 #endif
 }
 
