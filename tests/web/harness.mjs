@@ -190,6 +190,7 @@ export function formats() {
 // The Linux programs in FOLDER, which holds the files by their names; no
 // grid is found there, as none is in the page.
 const EMPTY = scratch();
+process.on('exit', () => rmSync(EMPTY, {recursive: true, force: true}));
 function native(program, folder, args) {
   const r = spawnSync(program, args, {
     cwd: folder, maxBuffer: 1 << 30,
