@@ -60,6 +60,7 @@ make_track 65535 65535 "$work/full.trk"
 make_track 65535 0 "$work/header-only.trk"
 make_track 500 500 "$work/short.trk"
 make_track 0 0 "$work/empty.trk"
+make_track 1 1 "$work/one.trk"
 for f in full header-only short; do
   "$navlog" /# "$work/$f.trk" >"$work/$f.report"
 done
@@ -107,6 +108,11 @@ for program in navlog navlog-export; do
   [ "$more" -le 256 ] || { verdict="NOT met"; failed=1; }
   echo "$program peak resident memory: $rss0 KiB for 0 points, $rss1 KiB for 65535," \
     "$more KiB apart (target <= 256): $verdict"
+  # What the points themselves add, without what the first one brings in
+  # (the pages of code and tables it is the first to use): no target.
+  rss_one=$(peak_rss "${cmd[@]}" "$work/one.trk")
+  echo "$program peak resident memory: $rss_one KiB for 1 point," \
+    "$((rss1 - rss_one)) KiB less than for 65535"
 done
 # A correction grid the size of GSI's TKY2JGD.par, some 390,000 nodes over
 # Japan, read once for a run: its CPU time and the memory it takes.
