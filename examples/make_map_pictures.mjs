@@ -14,8 +14,7 @@ import * as h from '../tests/web/harness.mjs';
 // A drive of N points from Tokyo station that turns as a road does: its
 // heading wanders a little at each point, by a seeded generator.
 function roadDrive(n, seed) {
-  let state = seed;
-  const next = () => ((state = (state * 1103515245 + 12345) >>> 0) >>> 8) / (1 << 24);
+  const next = h.seeded(seed);
   let lon = 139.7671 * 28800, lat = 35.6812 * 28800;
   let heading = next() * 2 * Math.PI;
   const points = [];

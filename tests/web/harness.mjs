@@ -233,10 +233,15 @@ function sjis(text) {
   return out;
 }
 
+// Numbers from 0 to 1, the same for the same seed on every machine.
+export function seeded(seed) {
+  let state = seed >>> 0 || 1;
+  return () => ((state = (state * 1103515245 + 12345) >>> 0) >>> 8) / (1 << 24);
+}
+
 // A drive of N points from near Tokyo station, by a seeded generator.
 export function drive(n, seed) {
-  let state = seed >>> 0 || 1;
-  const next = () => ((state = (state * 1103515245 + 12345) >>> 0) >>> 8) / (1 << 24);
+  const next = seeded(seed);
   let lon = 139.76 * 28800, lat = 35.68 * 28800;
   const points = [];
   for (let i = 0; i < n; ++i) {
