@@ -38,20 +38,23 @@ make_track() {
 
 failed=0
 # compare WHAT TARGET A... -- B...: one row of the table; the ratio A / B
-# must be at most TARGET, or at least it where TARGET begins with ">=".
+# must be at most TARGET, or at least it where TARGET begins with ">=";
+# a TARGET of "-" shows the ratio alone.
 compare() {
   local what=$1 target=$2
   shift 2
   read -r t_a t_b ratio least most < <("$cputime" "$rounds" "$work/out" "--" "$@")
   local verdict bound=${target#>=}
-  if [ "$bound" = "$target" ]; then
+  if [ "$target" = - ]; then
+    target="none" verdict=""
+  elif [ "$bound" = "$target" ]; then
     verdict=$(awk -v r="$ratio" -v t="$bound" 'BEGIN { print (r <= t ? "met" : "NOT met") }')
     target="<= $bound"
   else
     verdict=$(awk -v r="$ratio" -v t="$bound" 'BEGIN { print (r >= t ? "met" : "NOT met") }')
     target=">= $bound"
   fi
-  [ "$verdict" = met ] || failed=1
+  [ "$verdict" = met ] || [ "$target" = none ] || failed=1
   printf '| %-44s | %7d | %7d | %5.2f | %5.2f | %5.2f | %-7s %-7s |\n' \
     "$what" "$t_a" "$t_b" "$ratio" "$least" "$most" "$target" "$verdict"
 }
@@ -79,6 +82,12 @@ compare "navlog, 500 points / cat" 0.8 \
 for format in gpx kml geojson csv summary html; do
   compare "navlog-export -f $format, 65535 points / navlog" 5 \
     "$export" -f "$format" "$work/full.trk" -- "$navlog" /# "$work/full.trk"
+done
+# The same documents from positions taken as they are (-d wgs84): what is
+# left of the work without the datum shift. No target.
+for format in kml csv; do
+  compare "navlog-export -f $format -d wgs84 / navlog" - \
+    "$export" -f "$format" -d wgs84 "$work/full.trk" -- "$navlog" /# "$work/full.trk"
 done
 
 # gpsbabel, the converter a user would otherwise pick, on the same track:
