@@ -65,6 +65,9 @@ class GpxWriter final : public DocumentWriter {
     int lost() const override {
         return spool_.lost();
     }
+    std::string warning() const override {
+        return spool_.unheld_warning("the document has no metadata (transformation, time, bounds)");
+    }
 
   private:
     static void trkpt(PointText &text, Position p) {

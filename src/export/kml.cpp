@@ -63,6 +63,9 @@ class KmlWriter final : public DocumentWriter, GeometryChooser {
     int lost() const override {
         return spool_.lost();
     }
+    std::string warning() const override {
+        return spool_.unheld_warning("the tracks have no descriptions (time, points, distance)");
+    }
 
   private:
     void placemark_head(const TrackStats *stats) {

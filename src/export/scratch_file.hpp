@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace navlog::exporter {
 
-// nullptr when none can be made.
-std::FILE *scratch_file();
+// nullptr when none can be made; problem, where given, then says in which
+// folder and why, as the bytes of the folder's name and strerror's text.
+std::FILE *scratch_file(std::string *problem = nullptr);
 // Empties a scratch file and moves to its start.
 bool empty_scratch_file(std::FILE *file);
 

@@ -4,7 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "messages.hpp"
+
 namespace navlog::exporter {
+
+Spool::Spool(std::FILE *document, PointFormat format) : Spool(document, format, nullptr) {
+    file_ = scratch_file(&unheld_);
+    if (file_ != nullptr)
+        held_.emplace(file_);
+}
 
 Spool::Spool(std::FILE *document, PointFormat format, std::FILE *file)
     : format_(format), file_(file), out_(document) {
@@ -20,6 +28,12 @@ Spool::~Spool() {
 void Spool::lose() {
     if (lost_ == 0)
         lost_ = errno != 0 ? errno : EIO;
+}
+
+std::string Spool::unheld_warning(std::string_view lacking) const {
+    if (unheld_.empty())
+        return "";
+    return "no temporary file could be made in " + shown(unheld_) + "; " + std::string(lacking);
 }
 
 void Spool::text(std::string_view s) {
@@ -120,7 +134,7 @@ void Spool::release() {
     if (!empty_scratch_file(file_)) {
         // It cannot be emptied: start afresh with a new one, or hold no more.
         std::fclose(file_);
-        file_ = scratch_file();
+        file_ = scratch_file(&unheld_);
     }
     if (file_ != nullptr)
         held_.emplace(file_);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "datum.hpp"
@@ -22,8 +23,10 @@ class Spool {
   public:
     // How the document shows a point.
     using PointFormat = void (*)(PointText &text, Position p);
-    // file: where to hold; by default a new temporary file.
-    Spool(std::FILE *document, PointFormat format, std::FILE *file = scratch_file());
+    // Holds in a new temporary file.
+    Spool(std::FILE *document, PointFormat format);
+    // file: where to hold; nullptr holds nothing.
+    Spool(std::FILE *document, PointFormat format, std::FILE *file);
     Spool(const Spool &) = delete;
     Spool &operator=(const Spool &) = delete;
     ~Spool();
@@ -31,6 +34,10 @@ class Spool {
     bool held() const {
         return file_ != nullptr;
     }
+    // Where a temporary file could not be made, a warning that says in
+    // which folder, why, and that the document is therefore lacking what
+    // it says; empty where the spool held all.
+    std::string unheld_warning(std::string_view lacking) const;
     void text(std::string_view s);
     void point(Position p);
     // Writes what is held to the document, and empties the spool.
@@ -56,6 +63,7 @@ class Spool {
     PointText out_;                   // the document's text
     std::optional<HeldBuffer> held_;  // the records on their way to file_
     int lost_ = 0;
+    std::string unheld_;  // the folder and why, where no file could be made
     void lose();
     // Writes the whole records at the start of records to the document;
     // returns the bytes they took, or npos where a record is none.

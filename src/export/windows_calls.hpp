@@ -1,11 +1,13 @@
 // What the exporter's Windows files share: UTF-8 and the UTF-16 of
-// Windows' own calls, a file opened only to be asked about, and the command
-// line of a program that one of them starts. An unpaired surrogate in a
+// Windows' own calls, errno's values for their errors, a file opened only
+// to be asked about, and the command line of a program that one of them
+// starts. An unpaired surrogate in a
 // name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes U+FFFD in UTF-16.
 #pragma once
 
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 namespace navlog::exporter {
@@ -25,6 +27,30 @@ inline std::string to_utf8(const std::wstring &wide) {
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
                           nullptr, nullptr);
     return utf8;
+}
+
+// errno's value for what a Windows call failed with, for strerror.
+inline int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    default:
+        return EIO;
+    }
 }
 
 // A file or folder opened for no access at all, so that any will do, to

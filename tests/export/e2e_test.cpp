@@ -233,6 +233,18 @@ std::vector<Case> cases() {
     const std::string LOST =
         "navlog-export: a temporary file that held part of the document failed: File too "
         "large\n";
+    // TMPDIR names a folder that is not there: nothing can be held back.
+    RunOptions no_temporary_folder;
+    no_temporary_folder.environment = {{"TMPDIR", "missing"}};
+    const std::string NO_TEMPORARY_FILE =
+        "navlog-export: no temporary file could be made in missing: No such file or directory; ";
+    std::string gpx_without_metadata = GPX;
+    gpx_without_metadata.erase(GPX.find("  <metadata>"),
+                               GPX.find("  <trk>") - GPX.find("  <metadata>"));
+    std::string kml_without_descriptions = KML;
+    kml_without_descriptions.erase(KML.find("      <description>recorded"),
+                                   KML.find("      <TimeStamp>") -
+                                       KML.find("      <description>recorded"));
 
     return {
         // The four formats.
@@ -733,6 +745,27 @@ std::vector<Case> cases() {
          small_temporary_files,
          Stdout::File,
          {{"long.trk", long_drive}, {"out.kml", "old"}}},
+        {"no temporary file: gpx without its metadata",
+         {"-d", "wgs84", "d.trk"},
+         d_trk,
+         gpx_without_metadata,
+         NO_TEMPORARY_FILE + "the document has no metadata (transformation, time, bounds)\n",
+         0,
+         no_temporary_folder},
+        {"no temporary file: kml without the tracks' descriptions",
+         {"-f", "kml", "-d", "wgs84", "d.trk"},
+         d_trk,
+         kml_without_descriptions,
+         NO_TEMPORARY_FILE + "the tracks have no descriptions (time, points, distance)\n",
+         0,
+         no_temporary_folder},
+        {"no temporary file: geojson needs none",
+         {"-f", "geojson", "-d", "wgs84", "d.trk"},
+         d_trk,
+         GEOJSON,
+         "",
+         0,
+         no_temporary_folder},
         {"standard output full",
          {"d.trk"},
          d_trk,
