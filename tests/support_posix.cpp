@@ -46,8 +46,14 @@ std::string absolute_form(const std::filesystem::path &path) {
 }
 
 const char *not_on_this_system(const RunOptions &options, Stdout) {
-    return options.as_explorer_drops ? "files are dropped onto a program in Windows' Explorer"
-                                     : nullptr;
+    if (options.as_explorer_drops)
+        return "files are dropped onto a program in Windows' Explorer";
+#ifdef NAVLOG_MEMCHECK
+    for (const auto &[name, value] : options.environment)
+        if (name == "TMPDIR")
+            return "valgrind makes its own files in the folder that TMPDIR names";
+#endif
+    return nullptr;
 }
 
 namespace {
