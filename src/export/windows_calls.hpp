@@ -1,8 +1,8 @@
 // What the exporter's Windows files share: UTF-8 and the UTF-16 of
 // Windows' own calls, errno's values for their errors, a file opened only
 // to be asked about, and the command line of a program that one of them
-// starts. An unpaired surrogate in a
-// name becomes U+FFFD in UTF-8, as invalid UTF-8 becomes U+FFFD in UTF-16.
+// starts. An unpaired surrogate in a name becomes U+FFFD in UTF-8, as
+// invalid UTF-8 becomes U+FFFD in UTF-16.
 #pragma once
 
 #include <windows.h>
