@@ -17,14 +17,14 @@ std::FILE *scratch_file(std::string *problem) {
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    const bool found = length != 0 && length <= MAX_PATH;
     auto fail = [&](int error) -> std::FILE * {
         if (problem != nullptr)
-            *problem = (length == 0 || length > MAX_PATH ? std::string("the temporary folder")
-                                                         : to_utf8(folder)) +
-                       ": " + std::strerror(error);
+            *problem = (found ? to_utf8(folder) : std::string("the temporary folder")) + ": " +
+                       std::strerror(error);
         return nullptr;
     };
-    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"nvl", 0, name) == 0)
+    if (!found || ::GetTempFileNameW(folder, L"nvl", 0, name) == 0)
         return fail(errno_of(::GetLastError()));
     HANDLE handle = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

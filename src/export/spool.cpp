@@ -9,13 +9,16 @@
 namespace navlog::exporter {
 
 Spool::Spool(std::FILE *document, PointFormat format) : Spool(document, format, nullptr) {
-    file_ = scratch_file(&unheld_);
-    if (file_ != nullptr)
-        held_.emplace(file_);
+    hold_in(scratch_file(&unheld_));
 }
 
 Spool::Spool(std::FILE *document, PointFormat format, std::FILE *file)
-    : format_(format), file_(file), out_(document) {
+    : format_(format), out_(document) {
+    hold_in(file);
+}
+
+void Spool::hold_in(std::FILE *file) {
+    file_ = file;
     if (file_ != nullptr)
         held_.emplace(file_);
 }
@@ -131,13 +134,13 @@ void Spool::release() {
         lose();
     out_.flush();
     held_.reset();
-    if (!empty_scratch_file(file_)) {
-        // It cannot be emptied: start afresh with a new one, or hold no more.
-        std::fclose(file_);
-        file_ = scratch_file(&unheld_);
+    if (empty_scratch_file(file_)) {
+        hold_in(file_);
+        return;
     }
-    if (file_ != nullptr)
-        held_.emplace(file_);
+    // It cannot be emptied: start afresh with a new one, or hold no more.
+    std::fclose(file_);
+    hold_in(scratch_file(&unheld_));
 }
 
 }  // namespace navlog::exporter

@@ -59,12 +59,14 @@ class Spool {
     using HeldBuffer = OutputBuffer<1 << 15, TEXT_HEAD + TEXT_PIECE>;
 
     PointFormat format_;
-    std::FILE *file_;
+    std::FILE *file_ = nullptr;
     PointText out_;                   // the document's text
     std::optional<HeldBuffer> held_;  // the records on their way to file_
     int lost_ = 0;
     std::string unheld_;  // the folder and why, where no file could be made
     void lose();
+    // Holds in file from now on, or in nothing where it is nullptr.
+    void hold_in(std::FILE *file);
     // Writes the whole records at the start of records to the document;
     // returns the bytes they took, or npos where a record is none.
     std::size_t replay(std::string_view records);

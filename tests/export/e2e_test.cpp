@@ -238,13 +238,15 @@ std::vector<Case> cases() {
     no_temporary_folder.environment = {{"TMPDIR", "missing"}};
     const std::string NO_TEMPORARY_FILE =
         "navlog-export: no temporary file could be made in missing: No such file or directory; ";
-    std::string gpx_without_metadata = GPX;
-    gpx_without_metadata.erase(GPX.find("  <metadata>"),
-                               GPX.find("  <trk>") - GPX.find("  <metadata>"));
-    std::string kml_without_descriptions = KML;
-    kml_without_descriptions.erase(KML.find("      <description>recorded"),
-                                   KML.find("      <TimeStamp>") -
-                                       KML.find("      <description>recorded"));
+    // A document without its text from the line that begins with from up
+    // to the one that begins with to.
+    auto without = [](std::string document, const std::string &from, const std::string &to) {
+        std::size_t at = document.find(from);
+        return document.erase(at, document.find(to) - at);
+    };
+    const std::string gpx_without_metadata = without(GPX, "  <metadata>", "  <trk>");
+    const std::string kml_without_descriptions =
+        without(KML, "      <description>recorded", "      <TimeStamp>");
 
     return {
         // The four formats.
