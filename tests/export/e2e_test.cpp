@@ -248,7 +248,7 @@ std::vector<Case> cases() {
     const std::string kml_without_descriptions =
         without(KML, "      <description>recorded", "      <TimeStamp>");
 
-    return {
+    std::vector<Case> rows = {
         // The four formats.
         {"gpx is the default", {"-d", "wgs84", "d.trk"}, d_trk, GPX, "", 0},
         {"kml", {"--format=kml", "--datum", "wgs84", "d.trk"}, d_trk, KML, "", 0},
@@ -636,22 +636,6 @@ std::vector<Case> cases() {
          "",
          "navlog-export: TKY2JGD.par: No such file or directory; nothing written\n",
          1},
-        {"a UTC offset out of range",
-         {"-z", "+15:00", "d.trk"},
-         d_trk,
-         "",
-         "navlog-export: UTC offset '+15:00' is not Z, +HH, +HHMM or +HH:MM from -12:00 to "
-         "+14:00" +
-             HINT,
-         2},
-        {"a UTC offset of four digits out of range",
-         {"-z", "-1201", "d.trk"},
-         d_trk,
-         "",
-         "navlog-export: UTC offset '-1201' is not Z, +HH, +HHMM or +HH:MM from -12:00 to "
-         "+14:00" +
-             HINT,
-         2},
         {"a UTC offset as Z",
          {"-z", "Z", "-f", "kml", "n.trk"},
          {{"n.trk", drive(0).bytes()}},
@@ -913,6 +897,26 @@ std::vector<Case> cases() {
          {{"d.trk", d}, {"real.gpx", GPX}},
          {{"out.gpx", "real.gpx"}}},
     };
+    // Offsets that are none, by their shape or their range.
+    const std::pair<const char *, const char *> wrong_offsets[] = {
+        {"a UTC offset out of range", "+15:00"},
+        {"a UTC offset of four digits out of range", "-1201"},
+        {"a UTC offset whose minutes pass the hour", "+09:60"},
+        {"a UTC offset as a zone's name", "JST"},
+        {"a UTC offset of one digit", "+9"},
+        {"a UTC offset without its sign", "09:00"},
+        {"a UTC offset with one digit of minutes", "+09:3"},
+        {"a UTC offset with more after it", "+0930x"},
+    };
+    for (const auto &[name, offset] : wrong_offsets)
+        rows.push_back({name,
+                        {"-z", offset, "d.trk"},
+                        d_trk,
+                        "",
+                        "navlog-export: UTC offset '" + std::string(offset) +
+                            "' is not Z, +HH, +HHMM or +HH:MM from -12:00 to +14:00" + HINT,
+                        2});
+    return rows;
 }
 
 class ExportCase : public test::TempFolderTest, public testing::WithParamInterface<Case> {};
