@@ -1162,13 +1162,14 @@ TEST_F(ExportRun, HelpGoesToStandardOutput) {
 
 // Windows has no shell that expands a pattern: there the exporter does it
 // as a Unix shell would. Elsewhere a pattern that reaches the program is a
-// name like any other.
+// name like any other. Windows' own search matches c.trkx to "*.trk" by
+// its short 8.3 name, which ends in .TRK and which no user sees.
 TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
     const std::string one = drive(1).bytes();
-    for (const char *name : {"b.trk", "A.TRK", "c.txt", ".hidden.trk", "sub/x.trk"})
+    for (const char *name : {"b.trk", "A.TRK", "c.txt", "c.trkx", ".hidden.trk", "sub/x.trk"})
         test::write_file(dir_ / name, one);
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
-                                 {"-f", "csv", "-d", "wgs84", "*.trk", "sub/?.trk", "none*.trk"},
+                                 {"-f", "csv", "-d", "wgs84", "*.trk", "sub/?.trk*", "none*.trk"},
                                  Stdout::File);
     EXPECT_EQ(r.status, 1);
     if (test::ON_WINDOWS) {
@@ -1180,7 +1181,7 @@ TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
     } else {
         EXPECT_EQ(r.out, CSV_HEAD);
         EXPECT_EQ(r.err, "navlog-export: *.trk: No such file or directory\n"
-                         "navlog-export: sub/?.trk: No such file or directory\n"
+                         "navlog-export: sub/?.trk*: No such file or directory\n"
                          "navlog-export: none*.trk: No such file or directory\n");
     }
 }
