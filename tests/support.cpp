@@ -127,6 +127,27 @@ std::string reader_missing(const char *reader) {
                                              : " is not installed");
 }
 
+Result run_with_failing_read(const char *path, const std::filesystem::path &dir,
+                             const std::string &file, int nth, const std::vector<std::string> &args,
+                             RunOptions options) {
+    if (ON_WINDOWS)
+        return {"", "", 127};
+    options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    const std::string inject = "inject=read:error=EIO:when=" + std::to_string(nth);
+    std::vector<std::string> traced = {
+        "-o", "/dev/null", "-P", absolute_form(dir / file), "-e", "trace=read", "-e", inject, path};
+    traced.insert(traced.end(), args.begin(), args.end());
+    return run_program("strace", dir, traced, Stdout::File, options);
+}
+
+std::string strace_missing(const Result &r) {
+    if (ON_WINDOWS)
+        return "strace is Linux's";
+    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
+        return "strace cannot run here: " + r.err;
+    return "";
+}
+
 std::string contents(std::FILE *f) {
     std::fflush(f);
     std::fseek(f, 0, SEEK_END);

@@ -170,6 +170,16 @@ int process_id();
 // Why a test of a real reader (a browser, a GIS tool) is skipped.
 std::string reader_missing(const char *reader);
 
+// Runs a program as run_program does, under strace, which makes its nth
+// read of the given file of the folder fail with EIO, as a failing disk
+// or disc would. The sanitizers' leak check, which cannot work under
+// ptrace, is off for the run.
+Result run_with_failing_read(const char *path, const std::filesystem::path &dir,
+                             const std::string &file, int nth, const std::vector<std::string> &args,
+                             RunOptions options = {});
+// Why a run under strace could not be made, or "" where it was.
+std::string strace_missing(const Result &r);
+
 // Removes a folder and all it holds.
 void remove_folder(const std::filesystem::path &dir);
 

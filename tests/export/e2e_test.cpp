@@ -1113,8 +1113,8 @@ TEST_F(ExportRun, SyncsTheFolderAfterTheRename) {
                                   "trace=fsync,rename,renameat,renameat2", NAVLOG_EXPORT_PATH, "-o",
                                   "out.gpx", "d.trk"},
                                  Stdout::File, options);
-    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
-        GTEST_SKIP() << "strace cannot run here: " << r.err;
+    if (std::string why = test::strace_missing(r); !why.empty())
+        GTEST_SKIP() << why;
     ASSERT_EQ(r.status, 0);
     std::string trace = test::read_file(dir_ / "trace.txt");
     std::size_t renamed = trace.find("rename");
@@ -1126,35 +1126,20 @@ TEST_F(ExportRun, SyncsTheFolderAfterTheRename) {
 
 // A read that fails, as on a failing disc, is no end of the file: the
 // track ends with the points read before it, the message names the file,
-// the next file is exported all the same, and the status is 1. strace
-// makes the second read of the points fail; 6,000 points take more than
-// one.
+// the next file is exported all the same, and the status is 1. The second
+// read of the points fails; 6,000 points take more than one.
 TEST_F(ExportRun, AFailedReadEndsThatTrackWithAMessage) {
-    if (test::ON_WINDOWS)
-        GTEST_SKIP() << "strace is Linux's";
     std::vector<test::Record> records;
     for (std::uint32_t i = 0; i < 6000; ++i)
         records.push_back({4025520 + i, 1027440 + i});
     test::write_file(dir_ / "big.trk", with_records(records, 6000).bytes());
     test::write_file(dir_ / "d.trk", drive().bytes());
     const std::vector<std::string> args = {"-f", "csv", "big.trk", "d.trk"};
+    Result r = test::run_with_failing_read(NAVLOG_EXPORT_PATH, dir_, "big.trk", 3, args);
+    if (std::string why = test::strace_missing(r); !why.empty())
+        GTEST_SKIP() << why;
     Result whole = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
     ASSERT_EQ(whole.status, 0);
-    RunOptions options;
-    options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-    std::vector<std::string> traced = {"-o",
-                                       "/dev/null",
-                                       "-P",
-                                       test::absolute_form(dir_ / "big.trk"),
-                                       "-e",
-                                       "trace=read",
-                                       "-e",
-                                       "inject=read:error=EIO:when=3",
-                                       NAVLOG_EXPORT_PATH};
-    traced.insert(traced.end(), args.begin(), args.end());
-    Result r = test::run_program("strace", dir_, traced, Stdout::File, options);
-    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
-        GTEST_SKIP() << "strace cannot run here: " << r.err;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "navlog-export: big.trk: Input/output error\n");
     // The first file's lines up to the failure, then every line of the

@@ -431,27 +431,19 @@ class NavlogRead : public test::TempFolderTest {};
 
 // A read that fails, as on a failing disk, is no end of the file: the
 // listing stops before the point it failed in, with a message and status
-// 1, where the end of a file would list every later point as 0xFF. strace
-// makes the second read of the file fail; 6,000 points take more than
-// one.
+// 1, where the end of a file would list every later point as 0xFF. The
+// second read of the file fails; 6,000 points take more than one.
 TEST_F(NavlogRead, AFailedReadEndsTheListingWithAMessage) {
-    test::RunOptions options;
-    // LeakSanitizer cannot work under ptrace; the sanitizer build's other
-    // checks still do.
-    options.environment = {{"LC_ALL", "C.UTF-8"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-    if (const char *why = test::not_on_this_system(options, Stdout::File))
-        GTEST_SKIP() << why;
     test::write_file(dir_ / "big.trk",
                      sample_track(6000, std::vector<test::Record>(6000, RECORD_1)).bytes());
+    test::RunOptions options;
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    Result r =
+        test::run_with_failing_read(NAVLOG_PATH, dir_, "big.trk", 2, {"/#", "big.trk"}, options);
+    if (std::string why = test::strace_missing(r); !why.empty())
+        GTEST_SKIP() << why;
     Result whole = run_navlog(dir_, {"/#", "big.trk"}, Stdout::File);
     ASSERT_EQ(whole.status, 0);
-    Result r = test::run_program("strace", dir_,
-                                 {"-o", "/dev/null", "-P", test::absolute_form(dir_ / "big.trk"),
-                                  "-e", "trace=read", "-e", "inject=read:error=EIO:when=2",
-                                  NAVLOG_PATH, "/#", "big.trk"},
-                                 Stdout::File, options);
-    if (r.status == 127 || r.err.rfind("strace:", 0) == 0)
-        GTEST_SKIP() << "strace cannot run here: " << r.err;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, READ_ERROR_TEXT);
     // Every line before the failure, as the whole listing has it, and none
