@@ -162,7 +162,9 @@ void read_grid(const std::string &path, std::FILE *in, MeshGrid::Form form, Mesh
     if (in == nullptr) {
         problem = std::strerror(errno);
     } else {
-        if (!grid.read(in, form, problem))
+        // The form is named for a file that is not in it, not for one that
+        // could not be read.
+        if (!grid.read(in, form, problem) && !std::ferror(in))
             problem += form == MeshGrid::Form::Tky2jgd
                            ? " (TKY2JGD.par as GSI publishes it: two lines of heading, then "
                              "one line a node)"

@@ -1152,6 +1152,21 @@ TEST_F(ExportRun, AFailedReadEndsThatTrackWithAMessage) {
     EXPECT_TRUE(test::same_bytes(r.out.substr(cut), whole.out.substr(second)));
 }
 
+// A grid that cannot be read, as on a failing disk, ends the run before
+// anything is written: without it, every position would be less exact.
+// The C library's seek to the end, for the file's size, is its first read.
+TEST_F(ExportRun, AGridThatFailsToBeReadEndsTheRun) {
+    test::write_file(dir_ / "g.par", TKY2JGD);
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    Result r = test::run_with_failing_read(NAVLOG_EXPORT_PATH, dir_, "g.par", 2,
+                                           {"--grid", "g.par", "d.trk"});
+    if (std::string why = test::strace_missing(r); !why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "navlog-export: g.par: Input/output error; nothing written\n");
+    EXPECT_EQ(r.out, "");
+}
+
 // Where no temporary file can be made beside the target, the message says
 // so and how to go on; the file is not written in place.
 TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
