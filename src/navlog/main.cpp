@@ -15,8 +15,9 @@
 //     part of the report;
 //   - a read that fails, rather than meets the end of the file, ends the
 //     listing before the point it failed in, with a message on standard
-//     error (in the locale's encoding, as above) and status 1; the end of
-//     the file still reads as 0xFF;
+//     error (in the locale's encoding, as above) and status 1; within the
+//     header, after the header's report as the original gave it; the end
+//     of the file still reads as 0xFF;
 //   - a folder counts as a file that does not open;
 //   - a pipe is read as a file is: moves within the header read on, in
 //     both, rather than seek;

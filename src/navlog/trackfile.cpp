@@ -25,6 +25,10 @@ TrackHeader report_header(std::FILE *stream) {
     auto signature = read_line<TRACK_SIGNATURE_LENGTH>(stream);
     if (!is_track_signature(signature)) {
         std::fputs(SIGNATURE_MISMATCH, stdout);
+        // The report is the original's; the message tells a signature
+        // that could not be read from one that differs.
+        if (std::ferror(stream))
+            tell(READ_FAILED);
         end_run(1);
     }
     std::fputs(HEADER_HEADING, stdout);

@@ -454,6 +454,23 @@ TEST_F(NavlogRead, AFailedReadEndsTheListingWithAMessage) {
     EXPECT_TRUE(test::same_bytes(r.out, whole.out.substr(0, r.out.size())));
 }
 
+// Where the signature cannot be read, the report is that of a file that is
+// no track file, as the original's was, and the message tells why.
+TEST_F(NavlogRead, AFailedReadOfTheSignatureIsToldAsWell) {
+    test::write_file(dir_ / "track.trk", sample_track(1, {RECORD_1}).bytes());
+    test::write_file(dir_ / "empty.trk", "");
+    test::RunOptions options;
+    options.environment = {{"LC_ALL", "C.UTF-8"}};
+    Result r = test::run_with_failing_read(NAVLOG_PATH, dir_, "track.trk", 1, {"/#", "track.trk"},
+                                           options);
+    if (std::string why = test::strace_missing(r); !why.empty())
+        GTEST_SKIP() << why;
+    Result empty = run_navlog(dir_, {"/#", "empty.trk"}, Stdout::File);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, READ_ERROR_TEXT);
+    EXPECT_TRUE(test::same_bytes(r.out, empty.out));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, NavlogMessageLocale, testing::ValuesIn(LOCALE_CASES),
                          test::ByRowName());
 
