@@ -47,6 +47,14 @@ TrackFixture with_records(std::vector<test::Record> records, std::uint16_t count
     return t;
 }
 
+// A drive of count points, each a step north-east of the one before.
+TrackFixture long_drive(std::uint16_t count) {
+    std::vector<test::Record> records;
+    for (std::uint32_t i = 0; i < count; ++i)
+        records.push_back({4025520 + i, 1027440 + i});
+    return with_records(records, count);
+}
+
 const std::string CREATOR = "navlog-export " NAVLOG_VERSION;
 
 // What each document says of the transformation that placed its positions.
@@ -219,15 +227,10 @@ std::vector<Case> cases() {
     from_stdin.stdin_bytes = d;
     RunOptions small_files;  // a write past 100 bytes fails, as on a full disk
     small_files.file_size_limit = 100;
-    // A drive long enough that what a document holds back goes to a
-    // temporary file, where a write past 16 KiB fails.
-    // Held, its points take more than the spool keeps in memory.
-    const std::string long_drive = [] {
-        std::vector<test::Record> records;
-        for (std::uint32_t i = 0; i < 12000; ++i)
-            records.push_back({4025520 + i, 1027440 + i});
-        return with_records(records, 12000).bytes();
-    }();
+    // Held back, this drive's points take more than the spool keeps in
+    // memory: they go to its temporary file, where a write past 16 KiB
+    // fails.
+    const std::string held_drive = long_drive(12000).bytes();
     RunOptions small_temporary_files;
     small_temporary_files.file_size_limit = 16384;
     const std::string LOST =
@@ -716,7 +719,7 @@ std::vector<Case> cases() {
          {{"d.trk", d}, {"out.gpx", "old"}}},
         {"a temporary file that fails, to standard output",
          {"long.trk"},
-         {{"long.trk", long_drive}},
+         {{"long.trk", held_drive}},
          "",
          LOST,
          1,
@@ -724,13 +727,13 @@ std::vector<Case> cases() {
          Stdout::DevNull},
         {"a temporary file that fails leaves the old file as it was",
          {"-f", "kml", "-o", "out.kml", "long.trk"},
-         {{"long.trk", long_drive}, {"out.kml", "old"}},
+         {{"long.trk", held_drive}, {"out.kml", "old"}},
          "",
          LOST + "navlog-export: out.kml: nothing written, since the document is incomplete\n",
          1,
          small_temporary_files,
          Stdout::File,
-         {{"long.trk", long_drive}, {"out.kml", "old"}}},
+         {{"long.trk", held_drive}, {"out.kml", "old"}}},
         {"no temporary file: gpx without its metadata",
          {"-d", "wgs84", "d.trk"},
          d_trk,
@@ -1129,10 +1132,7 @@ TEST_F(ExportRun, SyncsTheFolderAfterTheRename) {
 // the next file is exported all the same, and the status is 1. The second
 // read of the points fails; 6,000 points take more than one.
 TEST_F(ExportRun, AFailedReadEndsThatTrackWithAMessage) {
-    std::vector<test::Record> records;
-    for (std::uint32_t i = 0; i < 6000; ++i)
-        records.push_back({4025520 + i, 1027440 + i});
-    test::write_file(dir_ / "big.trk", with_records(records, 6000).bytes());
+    test::write_file(dir_ / "big.trk", long_drive(6000).bytes());
     test::write_file(dir_ / "d.trk", drive().bytes());
     const std::vector<std::string> args = {"-f", "csv", "big.trk", "d.trk"};
     Result r = test::run_with_failing_read(NAVLOG_EXPORT_PATH, dir_, "big.trk", 3, args);
