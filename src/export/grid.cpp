@@ -15,6 +15,12 @@
 namespace navlog::exporter {
 namespace {
 
+// GSI's largest grid, TKY2JGD.par, is some 12 MB. A larger file is no
+// grid, and an endless one (a device, a pipe) ends here.
+constexpr std::size_t MOST_BYTES = std::size_t{64} << 20;
+// A node's line takes some 30 bytes.
+constexpr std::size_t LINE_ROOM = 256;
+
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -30,6 +36,13 @@ std::string_view field(std::string_view &line) {
     std::string_view f = line.substr(start, end - start);
     line.remove_prefix(end);
     return f;
+}
+
+// Adds a piece of a line to what was read of it, up to one byte past
+// LINE_ROOM.
+void keep(std::string &line, std::string_view piece) {
+    if (line.size() <= LINE_ROOM)
+        line.append(piece.substr(0, LINE_ROOM + 1 - line.size()));
 }
 
 bool parse_mesh_code(std::string_view code, std::int64_t &i, std::int64_t &j) {
@@ -73,42 +86,24 @@ bool parse_seconds(std::string_view text, double &value) {
 bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
     form_ = form;
     nodes_.clear();
-    std::string text;
-    // The whole file at once where its size is known.
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        long size = std::ftell(in);
-        if (size > 0)
-            text.reserve(static_cast<std::size_t>(size));
-        std::rewind(in);
-    }
-    char block[1 << 16];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;)
-        text.append(block, n);
-    if (std::ferror(in)) {
-        problem = std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    // One node a line: room for them all at once, not twice as much.
-    nodes_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const unsigned heading = form == Form::Tky2jgd ? 2 : 16;
     unsigned number = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + at, end - at);
-        at = end + 1;
+    // A whole line; false, with the problem, for a node's line that is not
+    // in the form.
+    auto take = [&](std::string_view line) {
         if (++number <= heading)
-            continue;
+            return true;
+        const bool too_long = line.size() > LINE_ROOM;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         std::string_view rest = line;
         std::string_view code = field(rest), north = field(rest), east = field(rest);
-        if (code.empty() && north.empty())
-            continue;  // a blank line
+        if (code.empty() && north.empty() && !too_long)
+            return true;  // a blank line
         std::int64_t i, j;
         Node node{};
-        if (!parse_mesh_code(code, i, j) || !parse_seconds(north, node.correction.latitude) ||
+        if (too_long || !parse_mesh_code(code, i, j) ||
+            !parse_seconds(north, node.correction.latitude) ||
             !parse_seconds(east, node.correction.longitude) || !field(rest).empty()) {
             problem = "line " + std::to_string(number) +
                       ": expected a mesh code of 8 digits and two corrections in "
@@ -118,7 +113,40 @@ bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
         }
         node.key = key_of(i, j);
         nodes_.push_back(node);
+        return true;
+    };
+    // Line by line as the file is read, so that a file that is no grid is
+    // refused at its first wrong line, however large it is.
+    std::string partial;  // a line that the block read last ends within
+    std::size_t total = 0;
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+        total += n;
+        if (total > MOST_BYTES) {
+            problem = "is over " + std::to_string(MOST_BYTES >> 20) +
+                      " MiB, larger than any grid GSI publishes";
+            return false;
+        }
+        std::string_view rest(block, n);
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+             rest.remove_prefix(end + 1)) {
+            std::string_view piece = rest.substr(0, end);
+            if (!partial.empty()) {
+                keep(partial, piece);
+                piece = partial;
+            }
+            if (!take(piece.substr(0, LINE_ROOM + 1)))
+                return false;
+            partial.clear();
+        }
+        keep(partial, rest);
     }
+    if (std::ferror(in)) {
+        problem = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    if (!partial.empty() && !take(partial))
+        return false;
     if (nodes_.empty()) {
         problem = "holds no mesh node after its " + std::to_string(heading) + " lines of heading";
         return false;

@@ -633,6 +633,14 @@ std::vector<Case> cases() {
          "navlog-export: d.trk: holds no mesh node after its 2 lines of heading (TKY2JGD.par as "
          "GSI publishes it: two lines of heading, then one line a node); nothing written\n",
          1},
+        {"a device for a grid, which never ends",
+         {"--grid", "/dev/zero", "d.trk"},
+         d_trk,
+         "",
+         "navlog-export: /dev/zero: is over 64 MiB, larger than any grid GSI publishes "
+         "(TKY2JGD.par as GSI publishes it: two lines of heading, then one line a node); "
+         "nothing written\n",
+         1},
         {"a grid that is not there",
          {"--grid", "TKY2JGD.par", "d.trk"},
          d_trk,
@@ -940,8 +948,10 @@ TEST_P(ExportCase, WritesExactlyTheDocumentAndStatus) {
     if (test::ON_WINDOWS && !c.links.empty())
         GTEST_SKIP() << "symbolic links need a privilege on Windows, where the target is "
                         "replaced as it is";
-    if (test::ON_WINDOWS && std::find(c.args.begin(), c.args.end(), "/dev/full") != c.args.end())
-        GTEST_SKIP() << "Windows has no device like /dev/full";
+    if (test::ON_WINDOWS && std::any_of(c.args.begin(), c.args.end(), [](const std::string &a) {
+            return a.starts_with("/dev/");
+        }))
+        GTEST_SKIP() << "Windows has no devices such as /dev/full and /dev/zero";
     fs::path case_dir = case_folder(c.files);
     for (const auto &[name, target] : c.links) {
         fs::create_directories((case_dir / name).parent_path());
@@ -1154,11 +1164,10 @@ TEST_F(ExportRun, AFailedReadEndsThatTrackWithAMessage) {
 
 // A grid that cannot be read, as on a failing disk, ends the run before
 // anything is written: without it, every position would be less exact.
-// The C library's seek to the end, for the file's size, is its first read.
 TEST_F(ExportRun, AGridThatFailsToBeReadEndsTheRun) {
     test::write_file(dir_ / "g.par", TKY2JGD);
     test::write_file(dir_ / "d.trk", drive().bytes());
-    Result r = test::run_with_failing_read(NAVLOG_EXPORT_PATH, dir_, "g.par", 2,
+    Result r = test::run_with_failing_read(NAVLOG_EXPORT_PATH, dir_, "g.par", 1,
                                            {"--grid", "g.par", "d.trk"});
     if (std::string why = test::strace_missing(r); !why.empty())
         GTEST_SKIP() << why;

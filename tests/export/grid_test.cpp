@@ -164,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3" + EXPECTED + "54401027   11.49105\""},
         BadGrid{"a field too many", HEAD + "54401027 1 2 3\n",
                 "line 3" + EXPECTED + "54401027 1 2 3\""},
+        // A line is read only so far; the rest must not be lost.
+        BadGrid{"a field too many, far along its line",
+                HEAD + "54401027 1 1" + std::string(300, ' ') + "2\n",
+                "line 3" + EXPECTED + "54401027 1 1" + std::string(48, ' ') + "\""},
         BadGrid{"a node twice", HEAD + "54401027 1 1\n54401027 2 2\n",
                 "holds the mesh code 54401027 twice"},
         BadGrid{"nothing after the heading", HEAD,
@@ -176,6 +180,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "54401027 1 1\n",
                 "line 16" + EXPECTED + "MeshCode dB dL\""}),
     test::ByRowName());
+
+// A grid far larger than one block of reading: lines that lie across
+// blocks are read whole.
+TEST(MeshGrid, ReadsEveryNodeOfALargeGrid) {
+    std::vector<Node> nodes;
+    for (int di = 0; di < 80; ++di)
+        for (int dj = 0; dj < 80; ++dj)
+            nodes.push_back({4280 + di, 11160 + dj, 0.00001 * (di * 80 + dj), -0.001 * dj});
+    const std::string text = par_text(nodes, 2);
+    ASSERT_GT(text.size(), 3u << 16);
+    MeshGrid grid = grid_of(text, MeshGrid::Form::Tky2jgd);
+    EXPECT_EQ(grid.nodes(), nodes.size());
+    for (const Node &n : nodes) {
+        if (n.i == 4280 + 79 || n.j == 11160 + 79)
+            continue;  // the last cells have no corner beyond
+        MeshGrid::Correction c;
+        ASSERT_TRUE(grid.correction_at({n.j / 80.0, n.i / 120.0}, c)) << n.i << " " << n.j;
+        EXPECT_NEAR(c.latitude, n.north, 1e-9) << n.i << " " << n.j;
+        EXPECT_NEAR(c.longitude, n.east, 1e-9) << n.i << " " << n.j;
+    }
+}
+
+// A file that is no grid is refused at its first wrong line, not read to
+// its end: it may be anything, of any size.
+TEST(MeshGrid, StopsAtTheFirstWrongLine) {
+    const std::string text = HEAD + "not a node\n" + std::string(1 << 20, 'x');
+    std::FILE *in = test::stream_over(text);
+    MeshGrid grid;
+    std::string problem;
+    EXPECT_FALSE(grid.read(in, MeshGrid::Form::Tky2jgd, problem));
+    EXPECT_EQ(problem, "line 3" + EXPECTED + "not a node\"");
+    EXPECT_LT(std::ftell(in), 1 << 20);
+    std::fclose(in);
+}
+
+// An endless file, as a device or a pipe can be, ends at a size that no
+// grid has.
+TEST(MeshGrid, RefusesMoreBytesThanAnyGrid) {
+    std::FILE *in = test::stream_over(HEAD + std::string(64 << 20, ' '));
+    MeshGrid grid;
+    std::string problem;
+    EXPECT_FALSE(grid.read(in, MeshGrid::Form::Tky2jgd, problem));
+    EXPECT_EQ(problem, "is over 64 MiB, larger than any grid GSI publishes");
+    std::fclose(in);
+}
 
 // NTv2, the format of PROJ's horizontal grids, holding the same nodes: an
 // overview, one grid of whole cells from the south-east corner westward,
