@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3" + EXPECTED + "54401027   11.49105\""},
         BadGrid{"a field too many", HEAD + "54401027 1 2 3\n",
                 "line 3" + EXPECTED + "54401027 1 2 3\""},
-        // A line is read only so far; the rest must not be lost.
+        // A line is looked at to its 256th byte; what lies beyond still
+        // refuses it.
         BadGrid{"a field too many, far along its line",
                 HEAD + "54401027 1 1" + std::string(300, ' ') + "2\n",
                 "line 3" + EXPECTED + "54401027 1 1" + std::string(48, ' ') + "\""},
