@@ -210,6 +210,11 @@ bool OutputFile::open(const std::string &path) {
         int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         return fd >= 0 ? adopt(fd) : fail(errno);
     }
+    // A file that its mode keeps from this user is left as it is, as a
+    // shell's redirection would leave it: the folder's permission alone
+    // would let the rename replace it.
+    if (exists && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(errno);
     if (exists) {
         replaced_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         replaces_file_ = true;

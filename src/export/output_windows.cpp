@@ -69,6 +69,14 @@ bool OutputFile::open(const std::string &path) {
             problem_ = std::strerror(errno);
         return stream_ != nullptr;
     }
+    // A read-only file is left as it is, as a redirection would leave it;
+    // Windows refuses the move only once the document is written.
+    DWORD attributes = ::GetFileAttributesW(to_utf16(target_).c_str());
+    if (existing == Existing::File && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        problem_ = std::strerror(EACCES);
+        return false;
+    }
     replaces_file_ = existing == Existing::File && identity_of(target_, replaced_);
     std::string folder = folder_of(target_);
     std::string stem = folder + temporary_stem(target_.substr(folder.size()), 16);

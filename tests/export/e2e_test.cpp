@@ -1197,6 +1197,24 @@ TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
     EXPECT_EQ(test::read_file(dir_ / "ro/file.gpx"), "old");
 }
 
+// A file that its mode keeps from being written is left as it is, as a
+// shell's redirection would leave it, though its folder takes new files.
+TEST_F(ExportRun, LeavesAReadOnlyFileAsItIs) {
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "file.gpx", "old");
+    fs::permissions(dir_ / "file.gpx", fs::perms::owner_read);
+    RunOptions options;
+    options.without_override = !test::ON_WINDOWS;
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", "file.gpx", "d.trk"},
+                                 Stdout::File, options);
+    fs::permissions(dir_ / "file.gpx", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, test::with_line_ends("navlog-export: file.gpx: Permission denied\n"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(test::read_file(dir_ / "file.gpx"), "old");
+    EXPECT_EQ(entries_below(dir_), 2u) << "a temporary file was left behind";
+}
+
 TEST_F(ExportRun, HelpGoesToStandardOutput) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);
     EXPECT_EQ(r.status, 0);
