@@ -34,7 +34,8 @@ class MeshGrid {
     };
 
     // Reads the whole file. False for a file that is not in the form, with
-    // a message that names the line and what it should hold.
+    // a message that names the first wrong line and what it should hold,
+    // for one of more than 64 MiB, and for a failed read.
     bool read(std::FILE *in, Form form, std::string &problem);
 
     // The corrections at a position, or false where a corner of its cell
