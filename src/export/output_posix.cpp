@@ -251,6 +251,13 @@ bool OutputFile::open(const std::string &path) {
         }
     }
     replacing_ = true;
+    // The old file's owner and group, as far as this user may give them
+    // (root replacing another user's file gives both); the mode after them,
+    // since a change of owner clears the set-ID bits.
+    if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither: the new file is this user's, in this user's group.
+    }
     if (::fchmod(fd, mode) != 0) {
         int error = errno;
         ::close(fd);

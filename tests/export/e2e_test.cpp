@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -1214,6 +1217,41 @@ TEST_F(ExportRun, LeavesAReadOnlyFileAsItIs) {
     EXPECT_EQ(test::read_file(dir_ / "file.gpx"), "old");
     EXPECT_EQ(entries_below(dir_), 2u) << "a temporary file was left behind";
 }
+
+#ifdef _WIN32
+TEST_F(ExportRun, TheReplacedFileKeepsItsModeAndOwner) {
+    GTEST_SKIP() << "POSIX file modes and owners";
+}
+#else
+// A replaced file keeps its mode, and its owner and group as far as the
+// user may give them (root may give both); a new one gets what the umask
+// leaves.
+TEST_F(ExportRun, TheReplacedFileKeepsItsModeAndOwner) {
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "old.gpx", "old");
+    const std::string old_path = (dir_ / "old.gpx").string();
+    ASSERT_EQ(::chmod(old_path.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(old_path.c_str(), 65534, 65534), 0);
+    }
+    for (const char *name : {"old.gpx", "new.gpx"}) {
+        Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", name, "d.trk"}, Stdout::File);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(old_path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_EQ(::stat((dir_ / "new.gpx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+}
+#endif
 
 TEST_F(ExportRun, HelpGoesToStandardOutput) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);
