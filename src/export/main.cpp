@@ -392,15 +392,10 @@ int main(int argc, char *system_argv[]) {
 
     OutputFile file;
     std::FILE *out = stdout;
-    if (output != nullptr) {
-        if (!file.open(output)) {
-            warn(stderr, "%s: %s", shown(output).c_str(), file.problem().c_str());
-            return 1;
-        }
-        out = file.stream();
-    }
+    const bool opened = output == nullptr || file.open(output);
     // The file that the document replaces or goes to is no input: checked
-    // on that very file, once it is open, and on standard output too.
+    // on that very file, once it is open, and on standard output too. An
+    // input that may not be written is named as the input it is.
     FileIdentity target;
     if (output != nullptr ? file.replaces(target) : identity_of_standard_output(target)) {
         if (const char *input = input_that_is(target, inputs)) {
@@ -411,6 +406,12 @@ int main(int argc, char *system_argv[]) {
             return 1;
         }
     }
+    if (!opened) {
+        warn(stderr, "%s: %s", shown(output).c_str(), file.problem().c_str());
+        return 1;
+    }
+    if (output != nullptr)
+        out = file.stream();
 
     // The document goes out in large pieces, not in the 4 KiB of a file's
     // default buffer.

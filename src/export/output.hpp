@@ -35,8 +35,9 @@ class OutputFile {
     std::FILE *stream() const {
         return stream_;
     }
-    // The regular file that commit would replace, once open: false for a
-    // new file and for anything that is not a regular file.
+    // The regular file that commit would replace, once open, or that an
+    // open refused as one that may not be written: false for a new file
+    // and for anything that is not a regular file.
     bool replaces(FileIdentity &identity) const {
         identity = replaced_;
         return replaces_file_;

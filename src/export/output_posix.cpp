@@ -210,15 +210,15 @@ bool OutputFile::open(const std::string &path) {
         int fd = ::openat(folder_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         return fd >= 0 ? adopt(fd) : fail(errno);
     }
+    if (exists) {
+        replaced_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        replaces_file_ = true;
+    }
     // A file that its mode keeps from this user is left as it is, as a
     // shell's redirection would leave it: the folder's permission alone
     // would let the rename replace it.
     if (exists && ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
-    if (exists) {
-        replaced_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-        replaces_file_ = true;
-    }
 
     // The new file gets the old one's mode, or what a new file would get.
     mode_t mode = exists ? st.st_mode & 07777 : 0;

@@ -69,6 +69,7 @@ bool OutputFile::open(const std::string &path) {
             problem_ = std::strerror(errno);
         return stream_ != nullptr;
     }
+    replaces_file_ = existing == Existing::File && identity_of(target_, replaced_);
     // A read-only file is left as it is, as a redirection would leave it;
     // Windows refuses the move only once the document is written.
     DWORD attributes = ::GetFileAttributesW(to_utf16(target_).c_str());
@@ -77,7 +78,6 @@ bool OutputFile::open(const std::string &path) {
         problem_ = std::strerror(EACCES);
         return false;
     }
-    replaces_file_ = existing == Existing::File && identity_of(target_, replaced_);
     std::string folder = folder_of(target_);
     std::string stem = folder + temporary_stem(target_.substr(folder.size()), 16);
     HANDLE handle = INVALID_HANDLE_VALUE;

@@ -1216,6 +1216,17 @@ TEST_F(ExportRun, LeavesAReadOnlyFileAsItIs) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(test::read_file(dir_ / "file.gpx"), "old");
     EXPECT_EQ(entries_below(dir_), 2u) << "a temporary file was left behind";
+
+    // A read-only input, as a track file copied from a disc is, is named
+    // as the input it is.
+    fs::permissions(dir_ / "d.trk", fs::perms::owner_read);
+    r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", "d.trk", "d.trk"}, Stdout::File,
+                          options);
+    fs::permissions(dir_ / "d.trk", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, test::with_line_ends(
+                         "navlog-export: d.trk: is the input d.trk as well; nothing written\n"));
+    EXPECT_EQ(test::read_file(dir_ / "d.trk"), drive().bytes());
 }
 
 #ifdef _WIN32
