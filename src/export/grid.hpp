@@ -33,9 +33,9 @@ class MeshGrid {
         double latitude = 0, longitude = 0;
     };
 
-    // Reads the whole file. False for a file that is not in the form, with
-    // a message that names the first wrong line and what it should hold,
-    // for one of more than 64 MiB, and for a failed read.
+    // Reads the file, line by line. False for a file that is not in the
+    // form, with a message that names its first wrong line and what the
+    // line should hold; for one of more than 64 MiB; for a failed read.
     bool read(std::FILE *in, Form form, std::string &problem);
 
     // The corrections at a position, or false where a corner of its cell
