@@ -135,6 +135,10 @@ struct RunOptions {
     // Each argument quoted only where it holds a space, as Explorer hands a
     // program the files dropped onto it (Windows only).
     bool as_explorer_drops = false;
+    // Descriptors 0 and 2 closed, as a shell's <&- and 2>&- close them
+    // (POSIX only).
+    bool stdin_closed = false;
+    bool stderr_closed = false;
 };
 
 struct Result {

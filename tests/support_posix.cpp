@@ -202,6 +202,10 @@ Result run_program(const char *path, const std::filesystem::path &dir,
         }
         if (!options.stdout_appends_to.empty())
             dup2(open(options.stdout_appends_to.c_str(), O_WRONLY | O_APPEND), 1);
+        if (options.stdin_closed)
+            close(0);
+        if (options.stderr_closed)
+            close(2);
         if (options.pipe == Pipe::Stdin)
             take_read_end(ends, 0);
         else if (options.pipe == Pipe::Fd3)

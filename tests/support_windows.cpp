@@ -108,6 +108,8 @@ const char *not_on_this_system(const RunOptions &options, Stdout out) {
         return "Windows has no file mode that keeps a file's owner from reading it";
     if (out == Stdout::DevFull)
         return "Windows has no device like /dev/full";
+    if (options.stdin_closed || options.stderr_closed)
+        return "these runs are made only on POSIX";
     if (out == Stdout::Closed)
         return "under Wine, the writes of a program started without a standard output "
                "handle succeed";

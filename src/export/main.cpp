@@ -235,7 +235,7 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
 }  // namespace
 
 int main(int argc, char *system_argv[]) {
-    use_binary_standard_streams();
+    ready_standard_streams();
 #ifdef _WIN32
     // A console shows the text whatever its code page.
     navlog::console_windows::route(1, navlog::ConsoleBytes::Utf8);

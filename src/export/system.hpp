@@ -46,8 +46,12 @@ std::vector<std::string> utf8_arguments(int argc, char *argv[]);
 // argument itself.
 std::vector<std::string> files_named(const std::string &argument);
 
-// Standard input and output carry bytes as they are: the documents are the
-// same on every system.
-void use_binary_standard_streams();
+// Made ready before anything is opened. Standard input and output carry
+// bytes as they are, so that the documents are the same on every system.
+// On POSIX a closed standard descriptor is held by the null device, opened
+// the other way round: its use fails as on a closed one, and no file that
+// the program opens takes its number, where the document or a message
+// meant for that stream would be written into the file.
+void ready_standard_streams();
 
 }  // namespace navlog::exporter

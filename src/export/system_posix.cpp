@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "system.hpp"
 
@@ -28,7 +32,16 @@ std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-void use_binary_standard_streams() {}
+void ready_standard_streams() {
+    // Each open takes the lowest free number, the one just found closed.
+    const int direction[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int held = ::open("/dev/null", direction[fd]);
+            if (held != fd && held != -1)
+                ::close(held);
+        }
+}
 
 std::vector<std::string> files_named(const std::string &argument) {
     return {argument};

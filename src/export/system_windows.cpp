@@ -70,7 +70,9 @@ std::vector<std::string> utf8_arguments(int argc, char *argv[]) {
     return args;
 }
 
-void use_binary_standard_streams() {
+// The C library keeps descriptors 0 to 2 for the standard streams even
+// where they have no handle, so no file takes their numbers.
+void ready_standard_streams() {
     ::_setmode(0, _O_BINARY);
     ::_setmode(1, _O_BINARY);
 }

@@ -240,6 +240,8 @@ std::vector<Case> cases() {
         "navlog-export: a temporary file that held part of the document failed: File too "
         "large\n";
     // TMPDIR names a folder that is not there: nothing can be held back.
+    RunOptions stdin_closed;
+    stdin_closed.stdin_closed = true;
     RunOptions no_temporary_folder;
     no_temporary_folder.environment = {{"TMPDIR", "missing"}};
     const std::string NO_TEMPORARY_FILE =
@@ -774,6 +776,23 @@ std::vector<Case> cases() {
          1,
          {},
          Stdout::DevFull},
+        // A standard descriptor closed at the start is taken by no file that
+        // the program opens, such as the one that holds points back.
+        {"standard output closed",
+         {"-f", "kml", "long.trk"},
+         {{"long.trk", held_drive}},
+         "",
+         "navlog-export: standard output: Bad file descriptor\n",
+         1,
+         {},
+         Stdout::Closed},
+        {"standard input closed, read as -",
+         {"-f", "kml", "-o", "out.kml", "-"},
+         {},
+         "",
+         "navlog-export: -: Bad file descriptor\nnavlog-export: out.kml: " + NOT_WRITTEN,
+         1,
+         stdin_closed},
         {"a device as the output file",
          {"-o", "/dev/full", "d.trk"},
          d_trk,
@@ -1263,6 +1282,26 @@ TEST_F(ExportRun, TheReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
 }
 #endif
+
+// A warning meant for a closed standard error must not land in the file
+// that holds the points back, nor anywhere in the document.
+TEST_F(ExportRun, AClosedStandardErrorTakesNoFile) {
+    RunOptions closed;
+    closed.stderr_closed = true;
+    if (const char *why = test::not_on_this_system(closed, Stdout::File))
+        GTEST_SKIP() << why;
+    test::write_file(dir_ / "cut.trk", drive(3).bytes().substr(0, 144 + 16));
+    test::write_file(dir_ / "long.trk", long_drive(12000).bytes());
+    const std::vector<std::string> args{"-f", "kml", "cut.trk", "long.trk"};
+    Result shown = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+    ASSERT_EQ(shown.status, 0);
+    ASSERT_EQ(shown.err, test::with_line_ends(
+                             "navlog-export: cut.trk: header counts 3 points, file holds 2\n"));
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File, closed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(test::same_bytes(r.out, shown.out));
+    EXPECT_EQ(r.err, "");
+}
 
 TEST_F(ExportRun, HelpGoesToStandardOutput) {
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);
