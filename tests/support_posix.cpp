@@ -81,15 +81,19 @@ extern "C" void release_writer(int) {
 // pipe open ends on SIGTERM, once every byte is written.
 pid_t start_writer(const int ends[2], const std::filesystem::path &fifo, const std::string &bytes,
                    bool hold_open) {
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGTERM, release_writer);
+    // SIGTERM is blocked from before the fork: sent before the writer has
+    // written its bytes, it waits for them rather than ending it at once.
     sigset_t term, old;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     sigprocmask(SIG_BLOCK, &term, &old);
+    pid_t pid = fork();
+    if (pid != 0) {
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        return pid;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGTERM, release_writer);
     alarm(60);  // a reader that never comes must not hang the test
     int fd = ends[1];
     if (ends[0] >= 0)
