@@ -49,6 +49,8 @@ const char *not_on_this_system(const RunOptions &options, Stdout) {
     if (options.as_explorer_drops)
         return "files are dropped onto a program in Windows' Explorer";
 #ifdef NAVLOG_MEMCHECK
+    if (options.stderr_closed)
+        return "valgrind starts no program without a standard error";
     for (const auto &[name, value] : options.environment)
         if (name == "TMPDIR")
             return "valgrind makes its own files in the folder that TMPDIR names";
