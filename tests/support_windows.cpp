@@ -108,11 +108,11 @@ const char *not_on_this_system(const RunOptions &options, Stdout out) {
         return "Windows has no file mode that keeps a file's owner from reading it";
     if (out == Stdout::DevFull)
         return "Windows has no device like /dev/full";
-    if (options.stdin_closed || options.stderr_closed)
-        return "these runs are made only on POSIX";
-    if (out == Stdout::Closed)
-        return "under Wine, the writes of a program started without a standard output "
-               "handle succeed";
+    // Wine gives a program started without a standard handle one of a
+    // console in its place: writes to it succeed, and a read waits.
+    if (options.stdin_closed || options.stderr_closed || out == Stdout::Closed)
+        return "under Wine, a program started without a standard handle is given a "
+               "console's";
     return nullptr;
 }
 
