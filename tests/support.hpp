@@ -165,9 +165,10 @@ std::string with_line_ends(std::string_view text);
 
 // Why a run with these options cannot be made on this system, or nullptr
 // when it can: Windows has no FIFO, /dev/full, file size limit, signals,
-// file modes that keep the owner out or locales, and POSIX no Explorer;
-// under valgrind, the program cannot be given a TMPDIR of its own nor be
-// started without a standard error.
+// file modes that keep the owner out or locales, Wine gives a program
+// started without a standard handle a console's, and POSIX has no
+// Explorer; under valgrind, the program cannot be given a TMPDIR of its
+// own nor be started without a standard error.
 const char *not_on_this_system(const RunOptions &options, Stdout out);
 
 int process_id();

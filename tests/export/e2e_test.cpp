@@ -239,9 +239,9 @@ std::vector<Case> cases() {
     const std::string LOST =
         "navlog-export: a temporary file that held part of the document failed: File too "
         "large\n";
-    // TMPDIR names a folder that is not there: nothing can be held back.
     RunOptions stdin_closed;
     stdin_closed.stdin_closed = true;
+    // TMPDIR names a folder that is not there: nothing can be held back.
     RunOptions no_temporary_folder;
     no_temporary_folder.environment = {{"TMPDIR", "missing"}};
     const std::string NO_TEMPORARY_FILE =
