@@ -152,6 +152,9 @@ bool OutputFile::open(const std::string &path) {
         discard();
         return false;
     };
+    // An empty name names no file, as for open(2), not the folder.
+    if (path.empty())
+        return fail(ENOENT);
     // The document's stream over the descriptor, which it then owns.
     auto adopt = [&](int fd) {
         if ((stream_ = ::fdopen(fd, "wb")) != nullptr)

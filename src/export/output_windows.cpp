@@ -58,6 +58,11 @@ Existing what_is(const std::string &name) {
 bool OutputFile::open(const std::string &path) {
     // Links are left to the system: MoveFileEx replaces a link itself.
     target_ = path;
+    // An empty name names no file, as for _wfopen, not the folder.
+    if (path.empty()) {
+        problem_ = std::strerror(ENOENT);
+        return false;
+    }
     Existing existing = what_is(target_);
     if (existing == Existing::Folder) {
         problem_ = std::strerror(EISDIR);
