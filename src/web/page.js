@@ -134,6 +134,19 @@
     if (message.index === chosen.length - 1) performance.mark('navlog-reports');
   }
 
+  function mark_failed(index, state, line) {
+    const li = entries[index];
+    li.classList.add('failed');
+    if (state) li.querySelector('.file-state').textContent = state;
+    li.querySelector('.file-head').append(element('span', line, 'file-message'));
+  }
+
+  // A folder is no file to the page: the browser lets a page opened from
+  // the disk read none of a dropped folder's files.
+  function show_unreadable(message) {
+    mark_failed(message.index, '開けませんでした', 'フォルダーのときは、中の走行記録ファイルを選んでください');
+  }
+
   // navlog-export names the file that a message is about first; of two
   // names that both begin the line ("a" and "a: b"), the longer is it.
   function file_messages(message) {
@@ -147,8 +160,7 @@
           i = k;
       });
       if (i >= 0) {
-        entries[i].classList.add('failed');
-        entries[i].querySelector('.file-head').append(element('span', line, 'file-message'));
+        mark_failed(message.indexes[i], '', line);
       } else {
         rest.push(line);
       }
@@ -198,6 +210,8 @@
       }
     } else if (message.type === 'report') {
       show_report(message);
+    } else if (message.type === 'unreadable') {
+      show_unreadable(message);
     } else if (message.type === 'document') {
       show_document(message);
     } else if (message.type === 'progress') {

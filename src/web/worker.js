@@ -112,16 +112,31 @@ onmessage = async (event) => {
     const total = files.length + list.length;
     let done = 0;
     for (let i = 0; i < files.length; ++i) {
-      const bytes = new Uint8Array(await files[i].slice(0, MOST_READ).arrayBuffer());
-      read.push({path: paths[i], bytes: bytes});
+      let bytes;
+      try {
+        bytes = new Uint8Array(await files[i].slice(0, MOST_READ).arrayBuffer());
+      } catch {
+        // A dropped folder, or a file gone since it was chosen: the
+        // others are still read.
+        postMessage({type: 'unreadable', index: i});
+        postMessage({type: 'progress', done: ++done, total: total});
+        continue;
+      }
+      read.push({path: paths[i], bytes: bytes, index: i});
       // navlog lists each file alone, under the name it was given.
       const r = await run('navlog', [{path: files[i].name, bytes: bytes}], [files[i].name]);
       postMessage({type: 'report', index: i, path: paths[i], status: r.status, report: r.out,
                    messages: r.err}, [r.out.buffer, r.err.buffer]);
       postMessage({type: 'progress', done: ++done, total: total});
     }
+    // With no file read, navlog-export would only show its usage.
+    if (read.length === 0) {
+      postMessage({type: 'done'});
+      return;
+    }
     // "-" alone would be standard input; "--" ends the options.
-    const names = paths.map((p) => (p === '-' ? './-' : p));
+    const names = read.map((r) => (r.path === '-' ? './-' : r.path));
+    const indexes = read.map((r) => r.index);
     // The map and the summary are shown at once, the others only saved.
     const first = ['html', 'summary'];
     const order = list.filter((f) => first.includes(f.name)).concat(
@@ -130,7 +145,7 @@ onmessage = async (event) => {
       const args = ['-f', format.name, '-d', datum, '-z', utcOffset, '--'].concat(names);
       const r = await run('navlog-export', read, args);
       postMessage({type: 'document', format: format.name, status: r.status, bytes: r.out,
-                   messages: r.err, names: names}, [r.out.buffer, r.err.buffer]);
+                   messages: r.err, names: names, indexes: indexes}, [r.out.buffer, r.err.buffer]);
       postMessage({type: 'progress', done: ++done, total: total});
     }
     postMessage({type: 'done'});

@@ -1,8 +1,9 @@
 // navlog-web.html in headless Chromium as a user meets it: from the disk
-// with the network cut, files dropped on it, on a phone's screen, a second
-// batch chosen while the first is at work, and a policy that lets it load
-// nothing.
+// with the network cut, files and a folder dropped on it, on a phone's
+// screen, a second batch chosen while the first is at work, and a policy
+// that lets it load nothing.
 import assert from 'node:assert/strict';
+import {dirname} from 'node:path';
 import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
 
@@ -41,6 +42,43 @@ describe('page', () => {
     await page.waitForFunction(() => document.body.dataset.state === 'done');
     const csv = await tab.save((await h.saveButtons(page)).csv);
     assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk'], {datum: 'wgs84'}).out));
+    await tab.close();
+    h.remove(folder);
+  });
+
+  test('a folder dropped beside a file', async () => {
+    // Dropped as a desktop drops them, so that the folder is a folder.
+    const {folder, full} = h.folderOf([{name: 'dropped.trk', bytes: sample.bytes},
+                                       {name: 'DVD/inside.trk', bytes: sample.bytes}]);
+    const tab = await h.open(chromium.browser);
+    const {page} = tab;
+    const box = await (await page.$('#drop')).boundingBox();
+    const session = await page.createCDPSession();
+    const data = {items: [], files: [full[0], dirname(full[1])], dragOperationsMask: 1};
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data});
+    await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done');
+    const shown = await page.$$eval('#file-list > li', (es) => es.map((e) => ({
+      name: e.querySelector('.file-name').textContent,
+      failed: e.classList.contains('failed'),
+      message: e.querySelector('.file-message')?.textContent ?? '',
+    })));
+    assert.deepEqual(shown.map(({name, failed}) => [name, failed]), [['dropped.trk', false], ['DVD', true]]);
+    assert.equal(shown[1].message, 'フォルダーのときは、中の走行記録ファイルを選んでください');
+    const entry = await page.$('#file-list > li');
+    assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
+    const csv = await tab.save((await h.saveButtons(page)).csv);
+    assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk']).out));
+    assert.deepEqual(tab.seen.errors, []);
+    // The folder alone: no document, and the page is done.
+    await page.evaluate(() => { document.body.dataset.state = ''; });
+    const alone = {items: [], files: [dirname(full[1])], dragOperationsMask: 1};
+    for (const type of ['dragEnter', 'dragOver', 'drop'])
+      await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data: alone});
+    await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done');
+    assert.deepEqual(await h.saveButtons(page), {});
     await tab.close();
     h.remove(folder);
   });
