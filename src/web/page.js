@@ -112,7 +112,10 @@
       status.textContent = '処理に失敗しました: ' + event.message;
       progress.hidden = true;
     };
-    worker.postMessage({files: chosen, datum: $('datum').value, utcOffset: $('utc-offset').value});
+    // An offset typed with the input method on ("＋０９：００") is the
+    // offset that navlog-export reads in ASCII.
+    const offset = $('utc-offset').value.normalize('NFKC').trim();
+    worker.postMessage({files: chosen, datum: $('datum').value, utcOffset: offset});
   }
 
   function show_report(message) {

@@ -48,6 +48,10 @@ describe('documents', () => {
     await h.comparePage(chromium.browser, [sample], {offset: 'noon'});
   });
 
+  test('an offset typed in full-width characters', async () => {
+    await h.comparePage(chromium.browser, [sample], {offset: '-05:30', typed: ' －０５：３０　'});
+  });
+
   test('hostile and unusual names', async () => {
     const bytes = h.trackFile(h.drive(20, 3));
     await h.comparePage(chromium.browser, [

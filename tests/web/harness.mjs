@@ -273,16 +273,18 @@ export function remove(folder) {
 }
 
 // Each report and each document of the page for FILES, against the Linux
-// programs'; the options as the page's controls set them.
+// programs'; the options as the page's controls set them, the offset as
+// TYPED into its field.
 export async function comparePage(browser, files,
-                                  {datum = 'tokyo', offset = '+09:00', offline = false, download = false} = {}) {
+                                  {datum = 'tokyo', offset = '+09:00', typed = offset, offline = false,
+                                   download = false} = {}) {
   const {folder, paths, full} = folderOf(files);
   const tab = await open(browser, {offline});
   try {
     const {page} = tab;
     const save = download ? tab.download : tab.save;
     await page.select('#datum', datum);
-    await page.$eval('#utc-offset', (e, v) => { e.value = v; }, offset);
+    await page.$eval('#utc-offset', (e, v) => { e.value = v; }, typed);
     assert.equal(await choose(page, full), 'done');
     // navlog-export's arguments: "-" alone would be standard input.
     const names = paths.map((p) => (p === '-' ? './-' : p));
