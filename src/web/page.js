@@ -224,7 +224,9 @@
                            message.total + ')';
     } else if (message.type === 'done') {
       progress.hidden = true;
-      status.textContent = chosen.length + ' 個のファイルを読みました。';
+      status.textContent = message.read === chosen.length
+                               ? chosen.length + ' 個のファイルを読みました。'
+                               : chosen.length + ' 個のうち ' + message.read + ' 個のファイルを読みました。';
       document.body.dataset.state = 'done';
     } else if (message.type === 'failed') {
       progress.hidden = true;

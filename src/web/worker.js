@@ -131,7 +131,7 @@ onmessage = async (event) => {
     }
     // With no file read, navlog-export would only show its usage.
     if (read.length === 0) {
-      postMessage({type: 'done'});
+      postMessage({type: 'done', read: 0});
       return;
     }
     // "-" alone would be standard input; "--" ends the options.
@@ -148,7 +148,7 @@ onmessage = async (event) => {
                    messages: r.err, names: names, indexes: indexes}, [r.out.buffer, r.err.buffer]);
       postMessage({type: 'progress', done: ++done, total: total});
     }
-    postMessage({type: 'done'});
+    postMessage({type: 'done', read: read.length});
   } catch (e) {
     postMessage({type: 'failed', message: String(e)});
   }

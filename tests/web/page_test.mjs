@@ -47,18 +47,22 @@ describe('page', () => {
   });
 
   test('a folder dropped beside a file', async () => {
-    // Dropped as a desktop drops them, so that the folder is a folder.
     const {folder, full} = h.folderOf([{name: 'dropped.trk', bytes: sample.bytes},
                                        {name: 'DVD/inside.trk', bytes: sample.bytes}]);
     const tab = await h.open(chromium.browser);
     const {page} = tab;
     const box = await (await page.$('#drop')).boundingBox();
     const session = await page.createCDPSession();
-    const data = {items: [], files: [full[0], dirname(full[1])], dragOperationsMask: 1};
-    for (const type of ['dragEnter', 'dragOver', 'drop'])
-      await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data});
-    await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done');
+    // Dropped as a desktop drops them, so that the folder is a folder.
+    const drop = async (paths) => {
+      await page.evaluate(() => { document.body.dataset.state = ''; });
+      const data = {items: [], files: paths, dragOperationsMask: 1};
+      for (const type of ['dragEnter', 'dragOver', 'drop'])
+        await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data});
+      await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
+      return page.evaluate(() => [document.body.dataset.state, document.getElementById('status').textContent]);
+    };
+    assert.deepEqual(await drop([full[0], dirname(full[1])]), ['done', '2 個のうち 1 個のファイルを読みました。']);
     const shown = await page.$$eval('#file-list > li', (es) => es.map((e) => ({
       name: e.querySelector('.file-name').textContent,
       failed: e.classList.contains('failed'),
@@ -70,15 +74,10 @@ describe('page', () => {
     assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
     const csv = await tab.save((await h.saveButtons(page)).csv);
     assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk']).out));
-    assert.deepEqual(tab.seen.errors, []);
-    // The folder alone: no document, and the page is done.
-    await page.evaluate(() => { document.body.dataset.state = ''; });
-    const alone = {items: [], files: [dirname(full[1])], dragOperationsMask: 1};
-    for (const type of ['dragEnter', 'dragOver', 'drop'])
-      await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data: alone});
-    await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
-    assert.equal(await page.evaluate(() => document.body.dataset.state), 'done');
+    // The folder alone: no document.
+    assert.deepEqual(await drop([dirname(full[1])]), ['done', '1 個のうち 0 個のファイルを読みました。']);
     assert.deepEqual(await h.saveButtons(page), {});
+    assert.deepEqual(tab.seen.errors, []);
     await tab.close();
     h.remove(folder);
   });
