@@ -73,13 +73,21 @@ async function run(name, files, args) {
 
 // Where each file lies in /in: by its own name, and a second file of the
 // same name in a folder of its own ("2/drive.trk"), as two folders would
-// hold them on a disk.
+// hold them on a disk. No file lies where a folder is, nor a folder where
+// a file is (a file named "2").
 function paths_of(names) {
-  const taken = new Set();
+  const files = new Set();
+  const folders = new Set();
+  const free = (path, folder) => !files.has(path) && !folders.has(path) && !files.has(folder);
   return names.map((name) => {
     let path = name;
-    for (let n = 2; taken.has(path); ++n) path = n + '/' + name;
-    taken.add(path);
+    let folder = '';
+    for (let n = 2; !free(path, folder); ++n) {
+      folder = String(n);
+      path = folder + '/' + name;
+    }
+    files.add(path);
+    if (folder) folders.add(folder);
     return path;
   });
 }

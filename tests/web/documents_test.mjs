@@ -63,6 +63,8 @@ describe('documents', () => {
       {name: 'あ'.repeat(80) + '.trk', bytes},
       {name: 'same.trk', bytes},
       {name: 'same.trk', bytes: h.trackFile(h.drive(5, 4))},
+      // The name of the folder that the second same.trk is placed in.
+      {name: '2', bytes},
       // One name begins another's message: the message is the longer's.
       {name: 'a', bytes},
       {name: 'a: b', bytes: Buffer.from('not a track file')},

@@ -253,14 +253,22 @@ export function drive(n, seed) {
 }
 
 // Writes FILES ({name, bytes}) into a new folder: a second file of one name
-// goes into a folder "2", as the page places it.
+// goes into a folder "2", or the next number that no file is named, as the
+// page places it.
 export function folderOf(files) {
   const folder = scratch();
-  const taken = new Set();
+  const placed = new Set();
+  const folders = new Set();
+  const free = (path, sub) => !placed.has(path) && !folders.has(path) && !placed.has(sub);
   const paths = files.map(({name, bytes}) => {
     let path = name;
-    for (let n = 2; taken.has(path); ++n) path = n + '/' + name;
-    taken.add(path);
+    let sub = '';
+    for (let n = 2; !free(path, sub); ++n) {
+      sub = String(n);
+      path = sub + '/' + name;
+    }
+    placed.add(path);
+    if (sub) folders.add(sub);
     mkdirSync(dirname(join(folder, path)), {recursive: true});
     writeFileSync(join(folder, path), bytes);
     return path;
