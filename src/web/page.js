@@ -1,12 +1,14 @@
-// The page: takes track files from the drop area or the file picker, has
-// the worker run navlog and navlog-export over them, and shows what they
-// wrote: each file's report, the map page, the summary as a table, and a
-// button for each document that saves its bytes as the programs wrote
-// them. Every name and text reaches the screen as text, never as markup.
+// The page: takes track files from the drop area, the file picker or the
+// folder picker, has the worker run navlog and navlog-export over them,
+// and shows what they wrote: each file's report, the map page, the
+// summary as a table, and a button for each document that saves its bytes
+// as the programs wrote them. Every name and text reaches the screen as
+// text, never as markup.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
   const picker = $('files');
+  const folder_picker = $('folder');
   const drop = $('drop');
   const progress = $('progress');
   const status = $('status');
@@ -19,6 +21,8 @@
                   summary: '要約 (TSV)', html: '地図ページ (HTML)'};
 
   let worker = null;
+  // Each chosen file with the name that the page and the programs give it:
+  // its own, or its path from a chosen folder ("DVD/drive.trk").
   let chosen = [];
   let documents = {};
   let entries = [];
@@ -43,8 +47,9 @@
   }
 
   function stem(name) {
-    const dot = name.lastIndexOf('.');
-    return dot > 0 ? name.slice(0, dot) : name;
+    const base = name.slice(name.lastIndexOf('/') + 1);
+    const dot = base.lastIndexOf('.');
+    return dot > 0 ? base.slice(0, dot) : base;
   }
   function base_name() {
     return chosen.length === 1 ? stem(chosen[0].name) : 'tracks';
@@ -77,10 +82,10 @@
     return sjis.decode(bytes);
   }
 
-  function start(files) {
+  function start(list) {
     // Nothing chosen (a picker closed, a link dropped) leaves the shown files.
-    if (files.length === 0) return;
-    chosen = Array.from(files);
+    if (list.length === 0) return;
+    chosen = list;
     document.body.dataset.state = 'working';
     performance.clearMarks();
     performance.mark('navlog-chosen');
@@ -97,10 +102,10 @@
     progress.value = 0;
     progress.max = 1;
     status.textContent = chosen.length + ' 個のファイルを読んでいます…';
-    for (const file of chosen) {
+    for (const {name} of chosen) {
       const li = element('li');
       const head = element('div', undefined, 'file-head');
-      head.append(element('span', file.name, 'file-name'), element('span', '', 'file-state'));
+      head.append(element('span', name, 'file-name'), element('span', '', 'file-state'));
       li.append(head);
       $('file-list').append(li);
       entries.push(li);
@@ -115,7 +120,8 @@
     // An offset typed with the input method on ("＋０９：００") is the
     // offset that navlog-export reads in ASCII.
     const offset = $('utc-offset').value.normalize('NFKC').trim();
-    worker.postMessage({files: chosen, datum: $('datum').value, utcOffset: offset});
+    worker.postMessage({files: chosen.map((c) => c.file), names: chosen.map((c) => c.name),
+                        datum: $('datum').value, utcOffset: offset});
   }
 
   function show_report(message) {
@@ -144,10 +150,11 @@
     li.querySelector('.file-head').append(element('span', line, 'file-message'));
   }
 
-  // A folder is no file to the page: the browser lets a page opened from
-  // the disk read none of a dropped folder's files.
+  // A dropped folder is no file to the page: the browser lets a page opened
+  // from the disk read none of its files, but a folder chosen with the
+  // folder picker all of them.
   function show_unreadable(message) {
-    mark_failed(message.index, '開けませんでした', 'フォルダーのときは、中の走行記録ファイルを選んでください');
+    mark_failed(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
   }
 
   // navlog-export names the file that a message is about first; of two
@@ -235,7 +242,17 @@
     }
   }
 
-  picker.addEventListener('change', () => start(picker.files));
+  const named = (files) => Array.from(files, (file) => ({file, name: file.name}));
+  picker.addEventListener('change', () => start(named(picker.files)));
+  // Of a chosen folder, the track files in it and in the folders within,
+  // in the order of their paths.
+  folder_picker.addEventListener('change', () => {
+    const tracks = Array.from(folder_picker.files, (file) => ({file, name: file.webkitRelativePath || file.name}))
+                       .filter(({name}) => /\.trk$/i.test(name))
+                       .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    if (tracks.length === 0) status.textContent = 'このフォルダーには走行記録ファイル (.trk) がありません。';
+    start(tracks);
+  });
   for (const id of ['datum', 'utc-offset'])
     $(id).addEventListener('change', () => start(chosen));
   // A file dropped beside the area is not opened in the page's place.
@@ -249,6 +266,6 @@
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    start(event.dataTransfer.files);
+    start(named(event.dataTransfer.files));
   });
 })();

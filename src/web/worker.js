@@ -111,11 +111,11 @@ async function formats() {
 }
 
 onmessage = async (event) => {
-  const {files, datum, utcOffset} = event.data;
+  const {files, names: given, datum, utcOffset} = event.data;
   try {
     const list = await formats();
     postMessage({type: 'formats', formats: list});
-    const paths = paths_of(files.map((f) => f.name));
+    const paths = paths_of(given);
     const read = [];
     const total = files.length + list.length;
     let done = 0;
@@ -132,7 +132,7 @@ onmessage = async (event) => {
       }
       read.push({path: paths[i], bytes: bytes, index: i});
       // navlog lists each file alone, under the name it was given.
-      const r = await run('navlog', [{path: files[i].name, bytes: bytes}], [files[i].name]);
+      const r = await run('navlog', [{path: given[i], bytes: bytes}], [given[i]]);
       postMessage({type: 'report', index: i, path: paths[i], status: r.status, report: r.out,
                    messages: r.err}, [r.out.buffer, r.err.buffer]);
       postMessage({type: 'progress', done: ++done, total: total});

@@ -1,9 +1,9 @@
 // navlog-web.html in headless Chromium as a user meets it: from the disk
-// with the network cut, files and a folder dropped on it, on a phone's
-// screen, a second batch chosen while the first is at work, and a policy
-// that lets it load nothing.
+// with the network cut, files and a folder dropped on it, a folder chosen,
+// on a phone's screen, a second batch chosen while the first is at work,
+// and a policy that lets it load nothing.
 import assert from 'node:assert/strict';
-import {dirname} from 'node:path';
+import {dirname, join} from 'node:path';
 import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
 
@@ -69,7 +69,7 @@ describe('page', () => {
       message: e.querySelector('.file-message')?.textContent ?? '',
     })));
     assert.deepEqual(shown.map(({name, failed}) => [name, failed]), [['dropped.trk', false], ['DVD', true]]);
-    assert.equal(shown[1].message, 'フォルダーのときは、中の走行記録ファイルを選んでください');
+    assert.equal(shown[1].message, 'フォルダーは「フォルダーを選ぶ」から選んでください');
     const entry = await page.$('#file-list > li');
     assert.ok((await tab.save(await entry.$('details button'))).bytes.equals(h.navlog(folder, 'dropped.trk').out));
     const csv = await tab.save((await h.saveButtons(page)).csv);
@@ -77,6 +77,48 @@ describe('page', () => {
     // The folder alone: no document.
     assert.deepEqual(await drop([dirname(full[1])]), ['done', '1 個のうち 0 個のファイルを読みました。']);
     assert.deepEqual(await h.saveButtons(page), {});
+    assert.deepEqual(tab.seen.errors, []);
+    await tab.close();
+    h.remove(folder);
+  });
+
+  test('a folder chosen with its button', async () => {
+    const {folder} = h.folderOf([
+      {name: 'DVD/b.trk', bytes: sample.bytes},
+      {name: 'DVD/A.TRK', bytes: h.trackFile(h.drive(30, 5))},
+      {name: 'DVD/notes.txt', bytes: Buffer.from('not a track file')},
+      {name: 'DVD/2003/c.trk', bytes: h.trackFile(h.drive(10, 6))},
+      {name: 'none/notes.txt', bytes: Buffer.from('not a track file')},
+    ]);
+    const tab = await h.open(chromium.browser);
+    const {page} = tab;
+    const choose = async (path) => {
+      await page.evaluate(() => { document.body.dataset.state = ''; });
+      await (await page.$('#folder')).uploadFile(join(folder, path));
+    };
+    const names = () => page.$$eval('.file-name', (es) => es.map((e) => e.textContent));
+    await choose('DVD');
+    await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
+    // The track files, by their paths from the folder: so the programs
+    // are given them, and so they show.
+    const tracks = ['DVD/2003/c.trk', 'DVD/A.TRK', 'DVD/b.trk'];
+    assert.deepEqual(await names(), tracks);
+    const entries = await page.$$('#file-list > li');
+    for (let i = 0; i < tracks.length; ++i) {
+      const saved = await tab.save(await entries[i].$('details button'));
+      assert.ok(saved.bytes.equals(h.navlog(folder, tracks[i]).out), `the report of ${tracks[i]}`);
+    }
+    const buttons = await h.saveButtons(page);
+    for (const format of h.formats()) {
+      const saved = await tab.save(buttons[format]);
+      assert.ok(saved.bytes.equals(h.navlogExport(folder, format, tracks).out), `the ${format} document`);
+    }
+    // A folder without track files leaves the shown files.
+    await choose('none');
+    await page.waitForFunction(() => /ありません/.test(document.getElementById('status').textContent));
+    assert.equal(await page.$eval('#status', (e) => e.textContent),
+                 'このフォルダーには走行記録ファイル (.trk) がありません。');
+    assert.deepEqual(await names(), tracks);
     assert.deepEqual(tab.seen.errors, []);
     await tab.close();
     h.remove(folder);
