@@ -51,8 +51,11 @@
     const dot = base.lastIndexOf('.');
     return dot > 0 ? base.slice(0, dot) : base;
   }
+  // The documents' name: the one file's, the chosen folder's, or "tracks".
   function base_name() {
-    return chosen.length === 1 ? stem(chosen[0].name) : 'tracks';
+    if (chosen.length === 1) return stem(chosen[0].name);
+    const folder = chosen[0].name.split('/')[0] + '/';
+    return chosen.every(({name}) => name.startsWith(folder)) ? folder.slice(0, -1) : 'tracks';
   }
 
   // The report is Shift-JIS but for the file's name, which navlog shows

@@ -103,16 +103,22 @@ describe('page', () => {
     // are given them, and so they show.
     const tracks = ['DVD/2003/c.trk', 'DVD/A.TRK', 'DVD/b.trk'];
     assert.deepEqual(await names(), tracks);
+    // Each saved under its own name, the documents under the folder's.
     const entries = await page.$$('#file-list > li');
+    const saves = [];
     for (let i = 0; i < tracks.length; ++i) {
       const saved = await tab.save(await entries[i].$('details button'));
       assert.ok(saved.bytes.equals(h.navlog(folder, tracks[i]).out), `the report of ${tracks[i]}`);
+      saves.push(saved.name);
     }
     const buttons = await h.saveButtons(page);
     for (const format of h.formats()) {
       const saved = await tab.save(buttons[format]);
       assert.ok(saved.bytes.equals(h.navlogExport(folder, format, tracks).out), `the ${format} document`);
+      saves.push(saved.name);
     }
+    assert.deepEqual(saves, ['c.txt', 'A.txt', 'b.txt', 'DVD.gpx', 'DVD.kml', 'DVD.geojson', 'DVD.csv',
+                             'DVD.tsv', 'DVD-map.html']);
     // A folder without track files leaves the shown files.
     await choose('none');
     await page.waitForFunction(() => /ありません/.test(document.getElementById('status').textContent));
