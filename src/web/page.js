@@ -99,6 +99,7 @@
     $('saves').replaceChildren();
     $('summary').replaceChildren();
     $('messages').textContent = '';
+    $('offset-hint').textContent = '';
     $('map').removeAttribute('srcdoc');
     results.hidden = false;
     progress.hidden = false;
@@ -203,7 +204,9 @@
     // Each file's message once: every format gives the same.
     const rest = Object.keys(documents).length === 1 ? file_messages(message) : [];
     if (rest.length) $('messages').textContent += rest.join('\n') + '\n';
-    // A command line that navlog-export refused gives no document.
+    // A command line that navlog-export refused gives no document. Of
+    // its options, only the clock's offset is typed.
+    if (message.status === 2) $('offset-hint').textContent = 'この時計の値は使えません。+09:00 のように書いてください。';
     if (message.bytes.length === 0) return;
     const button = element('button', (LABELS[format] || format) + ' を保存');
     button.type = 'button';

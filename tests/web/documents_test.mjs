@@ -46,6 +46,25 @@ describe('documents', () => {
 
   test('an offset that navlog-export refuses', async () => {
     await h.comparePage(chromium.browser, [sample], {offset: 'noon'});
+    // Said in Japanese beside the field, until an offset is taken.
+    const {folder, full} = h.folderOf([sample]);
+    const tab = await h.open(chromium.browser);
+    const {page} = tab;
+    const hint = () => page.$eval('#offset-hint', (e) => e.textContent);
+    await page.$eval('#utc-offset', (e) => { e.value = 'noon'; });
+    await h.choose(page, full);
+    assert.equal(await hint(), 'この時計の値は使えません。+09:00 のように書いてください。');
+    // Mended as a user mends it: the field changed runs the files again.
+    await page.evaluate(() => { document.body.dataset.state = ''; });
+    await page.$eval('#utc-offset', (e) => {
+      e.value = '+09:00';
+      e.dispatchEvent(new Event('change'));
+    });
+    await page.waitForFunction(() => document.body.dataset.state === 'done');
+    assert.equal(await hint(), '');
+    assert.equal(Object.keys(await h.saveButtons(page)).length, h.formats().length);
+    await tab.close();
+    h.remove(folder);
   });
 
   test('an offset typed in full-width characters', async () => {
