@@ -80,10 +80,11 @@ describe('documents', () => {
       {name: '-', bytes},
       {name: '皇居一周.trk', bytes},
       {name: 'あ'.repeat(80) + '.trk', bytes},
+      // The second of one name in a folder "2", as two folders would hold
+      // them; then a file named "2" in a folder of its own.
       {name: 'same.trk', bytes},
-      {name: 'same.trk', bytes: h.trackFile(h.drive(5, 4))},
-      // The name of the folder that the second same.trk is placed in.
-      {name: '2', bytes},
+      {name: 'same.trk', at: '2/same.trk', bytes: h.trackFile(h.drive(5, 4))},
+      {name: '2', at: '2/2', bytes},
       // One name begins another's message: the message is the longer's.
       {name: 'a', bytes},
       {name: 'a: b', bytes: Buffer.from('not a track file')},

@@ -252,26 +252,15 @@ export function drive(n, seed) {
   return points;
 }
 
-// Writes FILES ({name, bytes}) into a new folder: a second file of one name
-// goes into a folder "2", or the next number that no file is named, as the
-// page places it.
+// Writes FILES into a new folder: each {name, bytes} at its name, or at AT
+// where a test places it as the page does (a second same.trk at
+// "2/same.trk").
 export function folderOf(files) {
   const folder = scratch();
-  const placed = new Set();
-  const folders = new Set();
-  const free = (path, sub) => !placed.has(path) && !folders.has(path) && !placed.has(sub);
-  const paths = files.map(({name, bytes}) => {
-    let path = name;
-    let sub = '';
-    for (let n = 2; !free(path, sub); ++n) {
-      sub = String(n);
-      path = sub + '/' + name;
-    }
-    placed.add(path);
-    if (sub) folders.add(sub);
-    mkdirSync(dirname(join(folder, path)), {recursive: true});
-    writeFileSync(join(folder, path), bytes);
-    return path;
+  const paths = files.map(({name, bytes, at = name}) => {
+    mkdirSync(dirname(join(folder, at)), {recursive: true});
+    writeFileSync(join(folder, at), bytes);
+    return at;
   });
   return {folder, paths, full: paths.map((p) => join(folder, p))};
 }
