@@ -213,9 +213,17 @@ const char *input_that_is(const FileIdentity &out, const std::vector<std::string
     return nullptr;
 }
 
-// Exports one named file; false when it was skipped.
-bool export_named(const char *name, const ExportOptions &options, DocumentWriter &writer) {
+// Exports one named file; false when it was skipped. Standard input is
+// read to its end the first time "-" is named, so a second "-" is refused
+// rather than taken for an empty file.
+bool export_named(const char *name, const ExportOptions &options, DocumentWriter &writer,
+                  bool &stdin_read) {
     bool from_stdin = std::strcmp(name, "-") == 0;
+    if (from_stdin && stdin_read) {
+        warn(stderr, "-: standard input named again; it is read only once");
+        return false;
+    }
+    stdin_read = stdin_read || from_stdin;
     std::FILE *in = from_stdin ? stdin : open_file(name, "rb");
     if (in == nullptr) {
         warn(stderr, "%s: %s", shown(name).c_str(), std::strerror(errno));
@@ -425,8 +433,9 @@ int main(int argc, char *system_argv[]) {
             writer_options.title =
                 clean_utf8(file_stem(inputs[0] == "-" ? "stdin" : inputs[0])) + " - navlog-export";
         auto writer = format->make(out, writer_options);
+        bool stdin_read = false;
         for (const std::string &file : inputs)
-            if (!export_named(file.c_str(), options, *writer))
+            if (!export_named(file.c_str(), options, *writer, stdin_read))
                 status = 1;
         writer->end();
         lost = writer->lost();
