@@ -147,11 +147,14 @@
     if (message.index === chosen.length - 1) performance.mark('navlog-reports');
   }
 
-  function mark_failed(index, state, line) {
+  // LINE under the file's name, after its Japanese form where there is one.
+  function mark_failed(index, state, line, japanese) {
     const li = entries[index];
     li.classList.add('failed');
     if (state) li.querySelector('.file-state').textContent = state;
-    li.querySelector('.file-head').append(element('span', line, 'file-message'));
+    const shown = element('span', japanese, 'file-message');
+    shown.append(japanese === undefined ? line : element('span', line, 'said'));
+    li.querySelector('.file-head').append(shown);
   }
 
   // A dropped folder is no file to the page: the browser lets a page opened
@@ -159,6 +162,40 @@
   // folder picker all of them.
   function show_unreadable(message) {
     mark_failed(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
+  }
+
+  // What navlog-export says of one file, in Japanese. Its own words stay
+  // beside them, to quote when asking for help; a message not here shows
+  // in English alone.
+  const HEADER_FIELDS = {'no recording time': '記録日時', 'no point count': '点数',
+                         'no data name': 'データ名'};
+  function header_cut(m) {
+    const fields = m[3] ? m[3].split(', ') : [];
+    const lacking = fields.filter((f) => HEADER_FIELDS[f]).map((f) => HEADER_FIELDS[f]);
+    return 'ヘッダー (' + m[2] + ' バイト) が ' + m[1] + ' バイトで切れています。' +
+           (lacking.length ? lacking.join('・') + 'がありません。' : '') +
+           (fields.includes('the data name cut short') ? 'データ名は途中までです。' : '');
+  }
+  const IN_JAPANESE = [
+    [/^not a track file$/,
+     () => '走行記録ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'],
+    [/^the recording time is no date from 1980 to 2099; the track has none$/,
+     () => '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'],
+    [/^the header ends after (\d+) of its (\d+) bytes(?:: (.*))?$/, header_cut],
+    [/^header counts (\d+) points, file holds (\d+)$/,
+     (m) => 'ヘッダーでは ' + m[1] + ' 点のはずが、ファイルには ' + m[2] +
+            ' 点しかありません (途中で切れています)。' +
+            (m[2] === '0' ? '' : 'ある点だけを書き出しました。')],
+    [/^left out (\d+) points that cannot be positions \(.*\)$/,
+     (m) => '位置として使えない ' + m[1] +
+            ' 点 (緯度が 90 度を超える、経度が 180 度以上、または緯度・経度とも 0) を除きました。'],
+  ];
+  function in_japanese(said) {
+    for (const [pattern, text] of IN_JAPANESE) {
+      const m = pattern.exec(said);
+      if (m) return text(m);
+    }
+    return undefined;
   }
 
   // navlog-export names the file that a message is about first; of two
@@ -174,7 +211,8 @@
           i = k;
       });
       if (i >= 0) {
-        mark_failed(message.indexes[i], '', line);
+        const said = line.slice(('navlog-export: ' + message.names[i] + ': ').length);
+        mark_failed(message.indexes[i], '', line, in_japanese(said));
       } else {
         rest.push(line);
       }

@@ -130,6 +130,44 @@ describe('page', () => {
     h.remove(folder);
   });
 
+  // Each of navlog-export's messages about one file, in Japanese above its
+  // own words, which the Linux program gives for the same file.
+  test("says in Japanese what navlog-export says of a file", async () => {
+    const good = h.trackFile(h.drive(10, 5));
+    const badDate = Buffer.from(good);
+    badDate[14] = 0x13;  // month 13
+    const rows = [
+      {name: 'notes.txt', bytes: Buffer.from('not a track file'),
+       japanese: '走行記録ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'},
+      {name: 'month-13.trk', bytes: badDate,
+       japanese: '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'},
+      {name: 'cut-points.trk', bytes: good.subarray(0, 144 + 8 * 6),
+       japanese: 'ヘッダーでは 10 点のはずが、ファイルには 6 点しかありません (途中で切れています)。' +
+                 'ある点だけを書き出しました。'},
+      {name: 'cut-name.trk', bytes: good.subarray(0, 80),
+       japanese: ['ヘッダー (144 バイト) が 80 バイトで切れています。データ名は途中までです。',
+                  'ヘッダーでは 10 点のはずが、ファイルには 0 点しかありません (途中で切れています)。']},
+      {name: 'cut-count.trk', bytes: good.subarray(0, 30),
+       japanese: 'ヘッダー (144 バイト) が 30 バイトで切れています。点数・データ名がありません。'},
+      {name: 'zero.trk', bytes: h.trackFile([[0, 0], [0, 0], ...h.drive(3, 6)]),
+       japanese: '位置として使えない 2 点 (緯度が 90 度を超える、経度が 180 度以上、' +
+                 'または緯度・経度とも 0) を除きました。'},
+    ];
+    const {folder, full} = h.folderOf(rows);
+    const tab = await h.open(chromium.browser);
+    await h.choose(tab.page, full);
+    const entries = await tab.page.$$('#file-list > li');
+    for (const [i, row] of rows.entries()) {
+      const said = h.navlogExport(folder, 'csv', [row.name]).err.toString().split('\n').filter((l) => l);
+      const shown = await entries[i].$$eval('.file-message', (es) => es.map((e) => ({
+        japanese: e.firstChild.textContent, said: e.querySelector('.said')?.textContent})));
+      assert.deepEqual(shown.map((s) => s.said), said, `${row.name}: navlog-export's words`);
+      assert.deepEqual(shown.map((s) => s.japanese), [row.japanese].flat(), `${row.name} in Japanese`);
+    }
+    await tab.close();
+    h.remove(folder);
+  });
+
   test("fits a phone's screen", async () => {
     const tab = await h.open(chromium.browser, {width: 390});
     const {full, folder} = h.folderOf([sample]);
