@@ -220,12 +220,24 @@
     return rest;
   }
 
+  // The summary's columns in Japanese, each above the name that the saved
+  // summary gives it.
+  const COLUMNS = {file: 'ファイル', name: 'データ名', recorded: '記録日時', points: '点数',
+                   left_out: '除いた点', distance_km: '距離 (km)', south: '南端', west: '西端',
+                   north: '北端', east: '東端', transformation: '位置の変換'};
+  function column_head(name) {
+    if (!Object.hasOwn(COLUMNS, name)) return element('th', name);
+    const th = element('th', COLUMNS[name]);
+    th.append(element('span', name, 'said'));
+    return th;
+  }
+
   function show_summary(bytes) {
     const table = $('summary');
     const rows = utf8.decode(bytes).split('\n').filter((l) => l);
     rows.forEach((row, n) => {
       const tr = element('tr');
-      for (const cell of row.split('\t')) tr.append(element(n === 0 ? 'th' : 'td', cell));
+      for (const cell of row.split('\t')) tr.append(n === 0 ? column_head(cell) : element('td', cell));
       table.append(tr);
     });
     performance.mark('navlog-summary');

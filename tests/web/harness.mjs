@@ -337,11 +337,14 @@ export async function comparePage(browser, files,
       assert.equal(drawn.legend, (html.match(/"name": /g) || []).length);
     }
 
-    // The summary's table holds the summary's cells.
+    // The summary's table holds the summary's cells, each column's name
+    // below its Japanese, which every column has.
     const summary = written.summary;
-    const table = await page.$$eval('#summary tr', (rows) =>
-        rows.map((r) => [...r.children].map((c) => c.textContent).join('\t') + '\n').join(''));
+    const table = await page.$$eval('#summary tr', (rows) => rows.map((r) => [...r.children].map(
+        (c) => c.tagName === 'TH' ? c.lastChild.textContent : c.textContent).join('\t') + '\n').join(''));
     assert.equal(table, summary);
+    const heads = await page.$$eval('#summary th', (cells) => cells.map((c) => c.childNodes.length));
+    assert.ok(heads.every((n) => n === 2), 'every column is named in Japanese');
 
     assert.deepEqual(tab.seen.errors, [], 'no script error');
     assert.deepEqual(tab.seen.requests, [], 'nothing asked of any server but the tiles');
