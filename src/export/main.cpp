@@ -42,7 +42,7 @@ constexpr char VERSION[] = NAVLOG_VERSION;
 constexpr char HELP_HEAD[] =
     "Usage: navlog-export [OPTIONS] FILE...\n"
     "Writes the journeys recorded in car-navigation track files as one map\n"
-    "document, one track for each FILE (\"-\" reads standard input).\n"
+    "document, one track for each FILE (\"-\" reads standard input, once).\n"
     "\n"
     "  -f, --format FMT        the document's format, one of:\n";
 constexpr char HELP_FORMAT_ROW[] = "                          %-8s %s%s\n";
