@@ -1,8 +1,10 @@
 // 地図を作る.exe, the map maker of the Windows zip: the track files dropped
 // onto it in Explorer become one map page beside the first, named after it
 // (drive.trk gives drive-map.html), written by navlog-export.exe from the
-// same folder and then opened in the browser. With NAVLOG_NO_BROWSER set,
-// it only writes the page.
+// same folder and then opened in the browser. Where that folder takes no
+// new file (a CD or DVD, a locked memory card), the page goes to the
+// user's Documents folder instead, and the map maker says so. With
+// NAVLOG_NO_BROWSER set, it only writes the page.
 //
 // It is a program and not a batch file: Explorer quotes a dropped name
 // only where it holds a space, and cmd, which runs a batch file, would take
@@ -16,6 +18,7 @@
 // Only after windows.h, which declares what they use.
 #include <conio.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -68,6 +71,40 @@ std::wstring own_folder() {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
+// Whether FOLDER (which ends in its separator) is there but refuses new
+// files, as a CD or a locked memory card does: a file made there and gone
+// again when closed tells. A folder that is not there is left to
+// navlog-export to report.
+bool refuses_new_files(const std::wstring &folder) {
+    std::wstring probe = folder + L".navlog-" + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    HANDLE h = ::CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return false;
+    }
+    switch (::GetLastError()) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The user's Documents folder with its separator, or "" where it has none.
+std::wstring documents_folder() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)))
+        folder = std::wstring(path) + L"\\";
+    ::CoTaskMemFree(path);
+    return folder;
+}
+
 // The map page for the first file: in its folder, its name without the
 // last extension, and "-map.html".
 std::wstring page_for(const wchar_t *first) {
@@ -100,7 +137,19 @@ int main() {
         return failed();
     }
 
-    const std::wstring page = page_for(args[1]);
+    std::wstring page = page_for(args[1]);
+    // Where the first file's folder takes no new file, the user's
+    // Documents folder takes the page.
+    std::size_t folder_end = page.find_last_of(L"\\/:") + 1;  // 0 for a bare name
+    if (refuses_new_files(page.substr(0, folder_end))) {
+        if (std::wstring documents = documents_folder(); !documents.empty()) {
+            page = documents + page.substr(folder_end);
+            say(L"軌跡ファイルのフォルダーには書き込めないので、地図ページは " + page +
+                L" に作ります。\r\n" +
+                L"The track files' folder cannot be written: the map page goes to " + page +
+                L".\r\n");
+        }
+    }
 
     const std::wstring exporter = own_folder() + L"navlog-export.exe";
     std::wstring line = L"\"" + exporter + L"\"";

@@ -1421,6 +1421,12 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     EXPECT_NE(failed.err.find("none.trk: No such file or directory"), std::string::npos)
         << failed.err;
     EXPECT_FALSE(fs::exists(dir_ / "drops" / "none-map.html"));
+    // A folder that is not there is no folder that refuses the page: the
+    // page goes nowhere else.
+    const fs::path nowhere = (dir_ / "gone" / "none.trk").make_preferred();
+    Result gone = test::run_program(maker.c_str(), dir_, {utf8(nowhere)}, Stdout::File);
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err.find("Documents"), std::string::npos) << gone.err;
     // A name is a file even where it begins with "-", as one typed in a
     // console may.
     test::write_file(dir_ / "-d.trk", drive().bytes());
