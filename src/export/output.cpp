@@ -24,7 +24,7 @@ std::string temporary_stem(std::string_view name, std::size_t suffix_length) {
     return "." + std::string(name);
 }
 
-std::string no_temporary_file(const std::string &folder, int error) {
+std::string no_temporary_file(const std::string &folder, int error, bool target_exists) {
     // A folder that is not there takes no file at all.
     if (error == ENOENT || error == ENOTDIR)
         return std::strerror(error);
@@ -32,8 +32,9 @@ std::string no_temporary_file(const std::string &folder, int error) {
                        (folder.empty() ? std::string("./") : shown(folder)) + ": " +
                        std::strerror(error);
     // Writing in place instead would lose the old file to a failure; it is
-    // the way on where only the folder refuses new files.
-    if (error == EACCES || error == EPERM)
+    // the way on where only the folder refuses new files. A file that is
+    // not there yet would be a new file all the same.
+    if (target_exists && (error == EACCES || error == EPERM))
         text += "; to write the file in place, write to standard output and redirect it there";
     return text;
 }

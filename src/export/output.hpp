@@ -78,8 +78,9 @@ class OutputFile {
 // would take the whole past the 255 bytes a name may have.
 std::string temporary_stem(std::string_view name, std::size_t suffix_length);
 
-// The message when no temporary file can be made in the folder.
-std::string no_temporary_file(const std::string &folder, int error);
+// The message when no temporary file can be made in the folder, where the
+// target is a file already or is not there yet.
+std::string no_temporary_file(const std::string &folder, int error, bool target_exists);
 
 // Flushes a stream and tells whether every write to it succeeded; errno
 // says why not.

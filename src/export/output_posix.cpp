@@ -237,7 +237,7 @@ bool OutputFile::open(const std::string &path) {
     // Where the kernel or the file system has no such files, a named one.
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         int error = errno;
-        problem_ = no_temporary_file(folder_of(target_), error);
+        problem_ = no_temporary_file(folder_of(target_), error, exists);
         discard();
         return false;
     }
@@ -248,7 +248,7 @@ bool OutputFile::open(const std::string &path) {
             return fd < 0 ? errno : 0;
         });
         if (error != 0) {
-            problem_ = no_temporary_file(folder_of(target_), error);
+            problem_ = no_temporary_file(folder_of(target_), error, exists);
             discard();
             return false;
         }

@@ -100,7 +100,7 @@ bool OutputFile::open(const std::string &path) {
     }
     if (handle == INVALID_HANDLE_VALUE) {
         temporary_.clear();
-        problem_ = no_temporary_file(folder, errno_of(error));
+        problem_ = no_temporary_file(folder, errno_of(error), existing == Existing::File);
         return false;
     }
     replacing_ = true;

@@ -1225,12 +1225,20 @@ TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
     options.without_override = true;
     Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", "ro/file.gpx", "d.trk"},
                                  Stdout::File, options);
+    // A file not there yet would be a new file in place as well.
+    Result fresh = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"-o", "ro/new.gpx", "d.trk"},
+                                     Stdout::File, options);
     fs::permissions(dir_ / "ro", fs::perms::owner_all);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "navlog-export: ro/file.gpx: cannot make a temporary file in ro/: Permission "
                      "denied; to write the file in place, write to standard output and redirect "
                      "it there\n");
     EXPECT_EQ(test::read_file(dir_ / "ro/file.gpx"), "old");
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_EQ(
+        fresh.err,
+        "navlog-export: ro/new.gpx: cannot make a temporary file in ro/: Permission denied\n");
+    EXPECT_FALSE(fs::exists(dir_ / "ro/new.gpx"));
 }
 
 // A file that its mode keeps from being written is left as it is, as a
