@@ -3,8 +3,10 @@
 // (drive.trk gives drive-map.html), written by navlog-export.exe from the
 // same folder and then opened in the browser. Where that folder takes no
 // new file (a CD or DVD, a locked memory card), the page goes to the
-// user's Documents folder instead, and the map maker says so. With
-// NAVLOG_NO_BROWSER set, it only writes the page.
+// user's Documents folder instead, and the map maker says so. A dropped
+// file that is no track file (a note, a picture, a folder, picked with the
+// rest by Ctrl+A) is left out of the map with a word, and the others make
+// it. With NAVLOG_NO_BROWSER set, it only writes the page.
 //
 // It is a program and not a batch file: Explorer quotes a dropped name
 // only where it holds a space, and cmd, which runs a batch file, would take
@@ -20,8 +22,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "track_layout.hpp"
 #include "windows_calls.hpp"
 
 namespace {
@@ -44,15 +49,45 @@ void say(const std::wstring &text) {
 // Waits for a key where standard input is a console that is this
 // program's alone, as when Explorer starts it; in a console that someone
 // typed the command in, with input from elsewhere, or in a console without
-// a window, it does not.
-int failed() {
+// a window, it does not. Returns STATUS.
+int after_a_key(int status) {
     DWORD processes[2], mode;
     if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
         ::GetConsoleWindow() != nullptr && ::GetConsoleProcessList(processes, 2) == 1) {
         say(L"何かキーを押すと閉じます。 Press any key to close.\r\n");
         ::_getwch();
     }
-    return 1;
+    return status;
+}
+
+int failed() {
+    return after_a_key(1);
+}
+
+// Why a dropped name is left out of the map, in Japanese and in English;
+// nothing where it goes in. A file that cannot be read goes in, and
+// navlog-export says why.
+struct LeftOut {
+    const wchar_t *japanese = nullptr;
+    const wchar_t *english = nullptr;
+};
+LeftOut left_out_because(const wchar_t *name) {
+    DWORD attributes = ::GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {L"フォルダーです。中の軌跡ファイルをドラッグしてください",
+                L"a folder: drop the track files in it"};
+    HANDLE h =
+        ::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    char head[navlog::TRACK_SIGNATURE_LENGTH];
+    DWORD got = 0;
+    BOOL read = ::ReadFile(h, head, sizeof head, &got, nullptr);
+    ::CloseHandle(h);
+    if (!read || (got == sizeof head && std::memcmp(head, navlog::TRACK_SIGNATURE, got) == 0))
+        return {};
+    return {L"軌跡ファイルではありません", L"not a track file"};
 }
 
 // The folder that this program lies in, with its separator.
@@ -137,7 +172,23 @@ int main() {
         return failed();
     }
 
-    std::wstring page = page_for(args[1]);
+    std::vector<const wchar_t *> tracks;
+    bool any_left_out = false;
+    for (int i = 1; i < count; ++i) {
+        if (LeftOut why = left_out_because(args[i]); why.japanese != nullptr) {
+            say(std::wstring(L"地図に入れません (") + why.japanese + L"): " + args[i] +
+                L"\r\nLeft out (" + why.english + L"): " + args[i] + L"\r\n");
+            any_left_out = true;
+        } else {
+            tracks.push_back(args[i]);
+        }
+    }
+    if (tracks.empty()) {
+        say(L"軌跡ファイル (.trk) がありません。\r\nNone of them is a track file.\r\n");
+        return failed();
+    }
+
+    std::wstring page = page_for(tracks[0]);
     // Where the first file's folder takes no new file, the user's
     // Documents folder takes the page.
     std::size_t folder_end = page.find_last_of(L"\\/:") + 1;  // 0 for a bare name
@@ -158,8 +209,8 @@ int main() {
     append_argument(line, page);
     // Every name is a file, even one that begins with "-".
     append_argument(line, L"--");
-    for (int i = 1; i < count; ++i)
-        append_argument(line, args[i]);
+    for (const wchar_t *track : tracks)
+        append_argument(line, track);
     ::LocalFree(args);
 
     // navlog-export shares the console and says itself what went wrong.
@@ -187,5 +238,6 @@ int main() {
             return failed();
         }
     }
-    return 0;
+    // The map is open; what was left out stays to be read.
+    return any_left_out ? after_a_key(1) : 0;
 }

@@ -1417,6 +1417,41 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
         EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
         EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
     }
+    // A note and a folder dropped with the track files are left out, each
+    // with a word; the track files make the map, named after the first of
+    // them. Without a track file among them, there is no map.
+    test::write_file(dir_ / "mixed/notes.txt", "not a track");
+    test::write_file(dir_ / "mixed/drive.trk", drive().bytes());
+    test::write_file(dir_ / "mixed/2003/inside.trk", second.bytes());
+    test::write_file(dir_ / "mixed/second.trk", second.bytes());
+    auto mixed = [&](const char *name) { return utf8((dir_ / "mixed" / name).make_preferred()); };
+    test::RunOptions dropped;
+    dropped.as_explorer_drops = true;
+    Result some = test::run_program(
+        maker.c_str(), dir_,
+        {mixed("notes.txt"), mixed("drive.trk"), mixed("2003"), mixed("second.trk")}, Stdout::File,
+        dropped);
+    EXPECT_EQ(some.status, 1);
+    EXPECT_EQ(some.err,
+              "地図に入れません (軌跡ファイルではありません): " + mixed("notes.txt") +
+                  "\r\nLeft out (not a track file): " + mixed("notes.txt") +
+                  "\r\n地図に入れません (フォルダーです。中の軌跡ファイルをドラッグして"
+                  "ください): " +
+                  mixed("2003") +
+                  "\r\nLeft out (a folder: drop the track files in it): " + mixed("2003") + "\r\n");
+    std::string html = test::read_file(dir_ / "mixed/drive-map.html");
+    EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
+    EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
+    EXPECT_EQ(html.find("inside"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "mixed/notes-map.html"));
+    Result no_track =
+        test::run_program(maker.c_str(), dir_, {mixed("notes.txt")}, Stdout::File, dropped);
+    EXPECT_EQ(no_track.status, 1);
+    EXPECT_NE(no_track.err.find("軌跡ファイル (.trk) がありません。\r\nNone of them is a track "
+                                "file.\r\n"),
+              std::string::npos)
+        << no_track.err;
+
     // Without a file, or with one that cannot be exported, it says so and
     // fails; with no console of its own, it waits for no key.
     Result none = test::run_program(maker.c_str(), dir_, {}, Stdout::File);
