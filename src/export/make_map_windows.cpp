@@ -14,8 +14,8 @@
 // each name reaches navlog-export as the one argument that it is.
 //
 // Started by Explorer, it has a console window of its own, which closes
-// with it: then it waits for a key before it ends on an error, so that the
-// message can be read.
+// with it: then it waits for a key before it ends on an error or after it
+// left a file out, so that the message can be read.
 #include <windows.h>
 // Only after windows.h, which declares what they use.
 #include <conio.h>
@@ -184,7 +184,8 @@ int main() {
         }
     }
     if (tracks.empty()) {
-        say(L"軌跡ファイル (.trk) がありません。\r\nNone of them is a track file.\r\n");
+        say(L"ドラッグしたものの中に軌跡ファイル (.trk) がありません。\r\n"
+            L"None of the dropped files is a track file.\r\n");
         return failed();
     }
 

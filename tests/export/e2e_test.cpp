@@ -1447,8 +1447,8 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     Result no_track =
         test::run_program(maker.c_str(), dir_, {mixed("notes.txt")}, Stdout::File, dropped);
     EXPECT_EQ(no_track.status, 1);
-    EXPECT_NE(no_track.err.find("軌跡ファイル (.trk) がありません。\r\nNone of them is a track "
-                                "file.\r\n"),
+    EXPECT_NE(no_track.err.find("ドラッグしたものの中に軌跡ファイル (.trk) がありません。\r\n"
+                                "None of the dropped files is a track file.\r\n"),
               std::string::npos)
         << no_track.err;
 
