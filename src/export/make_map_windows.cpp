@@ -4,9 +4,13 @@
 // same folder and then opened in the browser. Where that folder takes no
 // new file (a CD or DVD, a locked memory card), the page goes to the
 // user's Documents folder instead, and the map maker says so. A dropped
-// file that is no track file (a note, a picture, a folder, picked with the
-// rest by Ctrl+A) is left out of the map with a word, and the others make
-// it. With NAVLOG_NO_BROWSER set, it only writes the page.
+// folder gives the files in it and in the folders within whose names end
+// in ".trk", in any case, in the order of their paths, as the web page's
+// folder button does, and the page is named after it (DVD gives
+// DVD-map.html beside it). A file that is no track file (a note or a
+// picture, picked with the rest by Ctrl+A) is left out of the map with a
+// word, and the others make it. With NAVLOG_NO_BROWSER set, it only
+// writes the page.
 //
 // It is a program and not a batch file: Explorer quotes a dropped name
 // only where it holds a space, and cmd, which runs a batch file, would take
@@ -22,8 +26,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "track_layout.hpp"
@@ -64,30 +70,69 @@ int failed() {
     return after_a_key(1);
 }
 
-// Why a dropped name is left out of the map, in Japanese and in English;
-// nothing where it goes in. A file that cannot be read goes in, and
-// navlog-export says why.
-struct LeftOut {
-    const wchar_t *japanese = nullptr;
-    const wchar_t *english = nullptr;
-};
-LeftOut left_out_because(const wchar_t *name) {
-    DWORD attributes = ::GetFileAttributesW(name);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return {L"フォルダーです。中の軌跡ファイルをドラッグしてください",
-                L"a folder: drop the track files in it"};
-    HANDLE h =
-        ::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool is_folder(const std::wstring &name) {
+    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Whether a file that can be read begins otherwise than a track file does.
+// One that cannot be read is left to navlog-export, which says why.
+bool is_no_track_file(const std::wstring &name) {
+    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return {};
+        return false;
     char head[navlog::TRACK_SIGNATURE_LENGTH];
     DWORD got = 0;
     BOOL read = ::ReadFile(h, head, sizeof head, &got, nullptr);
     ::CloseHandle(h);
-    if (!read || (got == sizeof head && std::memcmp(head, navlog::TRACK_SIGNATURE, got) == 0))
-        return {};
-    return {L"軌跡ファイルではありません", L"not a track file"};
+    return read && (got < sizeof head || std::memcmp(head, navlog::TRACK_SIGNATURE, got) != 0);
+}
+
+bool named_as_track(const std::wstring &name) {
+    if (name.size() < 4)
+        return false;
+    std::wstring end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(),
+                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; });
+    return end == L".trk";
+}
+
+// The files named as track files in FOLDER and the folders within, each
+// with its path from FOLDER, "/" between the names. Links to folders are
+// not followed, so that no loop can hold the walk.
+void add_tracks_in(const std::wstring &folder, const std::wstring &path,
+                   std::vector<std::pair<std::wstring, std::wstring>> &found) {
+    WIN32_FIND_DATAW entry;
+    HANDLE h = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+                add_tracks_in(folder + L"\\" + name, path + name + L"/", found);
+        } else if (named_as_track(name)) {
+            found.emplace_back(path + name, folder + L"\\" + name);
+        }
+    } while (::FindNextFileW(h, &entry));
+    ::FindClose(h);
+}
+
+// A dropped folder's track files, in the order of their paths from it.
+std::vector<std::wstring> tracks_in(std::wstring folder) {
+    while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/'))
+        folder.pop_back();
+    std::vector<std::pair<std::wstring, std::wstring>> found;
+    add_tracks_in(folder, std::wstring(), found);
+    std::sort(found.begin(), found.end());
+    std::vector<std::wstring> files;
+    for (auto &f : found)
+        files.push_back(std::move(f.second));
+    return files;
 }
 
 // The folder that this program lies in, with its separator.
@@ -140,23 +185,31 @@ std::wstring documents_folder() {
     return folder;
 }
 
-// The map page for the first file: in its folder, its name without the
-// last extension, and "-map.html".
-std::wstring page_for(const wchar_t *first) {
+// The map page for the first dropped name that gives the map a track: in
+// the folder that holds it, its name (a file's without the last extension)
+// and "-map.html"; for a drive's top folder, "tracks-map.html" in it.
+std::wstring page_for(const std::wstring &first, bool folder) {
     std::wstring full(MAX_PATH, L'\0');
-    DWORD n = ::GetFullPathNameW(first, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    DWORD n =
+        ::GetFullPathNameW(first.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (n >= full.size()) {
         full.resize(n);
-        n = ::GetFullPathNameW(first, n, full.data(), nullptr);
+        n = ::GetFullPathNameW(first.c_str(), n, full.data(), nullptr);
     }
     if (n == 0 || n >= full.size())
         full = first;
     else
         full.resize(n);
+    std::wstring top = full;
+    if (folder)
+        while (!full.empty() && (full.back() == L'\\' || full.back() == L'/'))
+            full.pop_back();
     std::size_t name = full.find_last_of(L"\\/:");
     name = name == std::wstring::npos ? 0 : name + 1;
+    if (name == full.size())
+        return top + (top.empty() || top.back() == L'\\' ? L"" : L"\\") + L"tracks-map.html";
     std::size_t dot = full.rfind(L'.');
-    if (dot == std::wstring::npos || dot <= name)
+    if (folder || dot == std::wstring::npos || dot <= name)
         dot = full.size();
     return full.substr(0, dot) + L"-map.html";
 }
@@ -172,24 +225,40 @@ int main() {
         return failed();
     }
 
-    std::vector<const wchar_t *> tracks;
+    // Each dropped name in its turn, a folder with its track files.
+    std::vector<std::wstring> tracks;
+    std::wstring page;
     bool any_left_out = false;
+    auto leave_out = [&](const std::wstring &name, const wchar_t *japanese,
+                         const wchar_t *english) {
+        say(std::wstring(L"地図に入れません (") + japanese + L"): " + name + L"\r\nLeft out (" +
+            english + L"): " + name + L"\r\n");
+        any_left_out = true;
+    };
     for (int i = 1; i < count; ++i) {
-        if (LeftOut why = left_out_because(args[i]); why.japanese != nullptr) {
-            say(std::wstring(L"地図に入れません (") + why.japanese + L"): " + args[i] +
-                L"\r\nLeft out (" + why.english + L"): " + args[i] + L"\r\n");
-            any_left_out = true;
-        } else {
-            tracks.push_back(args[i]);
+        const std::wstring dropped = args[i];
+        const bool folder = is_folder(dropped);
+        std::vector<std::wstring> files = folder ? tracks_in(dropped) : std::vector{dropped};
+        if (files.empty())
+            leave_out(dropped, L"フォルダーに軌跡ファイル (.trk) がありません",
+                      L"no track file (.trk) in the folder");
+        for (const std::wstring &file : files) {
+            if (is_no_track_file(file)) {
+                leave_out(file, L"軌跡ファイルではありません", L"not a track file");
+                continue;
+            }
+            if (tracks.empty())
+                page = page_for(dropped, folder);
+            tracks.push_back(file);
         }
     }
+    ::LocalFree(args);
     if (tracks.empty()) {
         say(L"ドラッグしたものの中に軌跡ファイル (.trk) がありません。\r\n"
             L"None of the dropped files is a track file.\r\n");
         return failed();
     }
 
-    std::wstring page = page_for(tracks[0]);
     // Where the first file's folder takes no new file, the user's
     // Documents folder takes the page.
     std::size_t folder_end = page.find_last_of(L"\\/:") + 1;  // 0 for a bare name
@@ -210,9 +279,8 @@ int main() {
     append_argument(line, page);
     // Every name is a file, even one that begins with "-".
     append_argument(line, L"--");
-    for (const wchar_t *track : tracks)
+    for (const std::wstring &track : tracks)
         append_argument(line, track);
-    ::LocalFree(args);
 
     // navlog-export shares the console and says itself what went wrong.
     STARTUPINFOW startup{};

@@ -1417,35 +1417,52 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
         EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
         EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
     }
-    // A note and a folder dropped with the track files are left out, each
-    // with a word; the track files make the map, named after the first of
-    // them. Without a track file among them, there is no map.
+    // A dropped folder gives its track files and those of the folders
+    // within, in the order of their paths, and names the page beside it; a
+    // note dropped or found with them is left out with a word, and so is a
+    // folder without track files. Without a track file, there is no map.
+    auto named = [&](const char *name) {
+        TrackFixture t = drive();
+        t.data_name = test::to_sjis(name);
+        return t.bytes();
+    };
+    test::write_file(dir_ / "DVD/b.trk", named("三"));
+    test::write_file(dir_ / "DVD/A.TRK", named("二"));
+    test::write_file(dir_ / "DVD/2003/c.trk", named("一"));
+    test::write_file(dir_ / "DVD/notes.txt", "a note, not named as a track file");
+    test::write_file(dir_ / "DVD/bad.trk", "not a track");
     test::write_file(dir_ / "mixed/notes.txt", "not a track");
-    test::write_file(dir_ / "mixed/drive.trk", drive().bytes());
-    test::write_file(dir_ / "mixed/2003/inside.trk", second.bytes());
-    test::write_file(dir_ / "mixed/second.trk", second.bytes());
-    auto mixed = [&](const char *name) { return utf8((dir_ / "mixed" / name).make_preferred()); };
+    test::write_file(dir_ / "mixed/drive.trk", named("四"));
+    fs::create_directories(dir_ / "mixed/empty");
+    auto path = [&](const char *name) { return utf8((dir_ / name).make_preferred()); };
+    auto left_out = [](const std::string &name, const char *japanese, const char *english) {
+        return "地図に入れません (" + std::string(japanese) + "): " + name + "\r\nLeft out (" +
+               english + "): " + name + "\r\n";
+    };
+    const char *NO_TRACK[] = {"軌跡ファイルではありません", "not a track file"};
     test::RunOptions dropped;
     dropped.as_explorer_drops = true;
-    Result some = test::run_program(
-        maker.c_str(), dir_,
-        {mixed("notes.txt"), mixed("drive.trk"), mixed("2003"), mixed("second.trk")}, Stdout::File,
-        dropped);
-    EXPECT_EQ(some.status, 1);
-    EXPECT_EQ(some.err,
-              "地図に入れません (軌跡ファイルではありません): " + mixed("notes.txt") +
-                  "\r\nLeft out (not a track file): " + mixed("notes.txt") +
-                  "\r\n地図に入れません (フォルダーです。中の軌跡ファイルをドラッグして"
-                  "ください): " +
-                  mixed("2003") +
-                  "\r\nLeft out (a folder: drop the track files in it): " + mixed("2003") + "\r\n");
-    std::string html = test::read_file(dir_ / "mixed/drive-map.html");
-    EXPECT_NE(html.find("\"name\": \"皇居\""), std::string::npos);
-    EXPECT_NE(html.find("\"name\": \"二本目\""), std::string::npos);
-    EXPECT_EQ(html.find("inside"), std::string::npos);
+    Result folder = test::run_program(maker.c_str(), dir_, {path("DVD")}, Stdout::File, dropped);
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err, left_out(path("DVD/bad.trk"), NO_TRACK[0], NO_TRACK[1]));
+    std::string html = test::read_file(dir_ / "DVD-map.html");
+    std::size_t one = html.find("\"name\": \"一\""), two = html.find("\"name\": \"二\""),
+                three = html.find("\"name\": \"三\"");
+    EXPECT_TRUE(one < two && two < three && three != std::string::npos) << html;
+    Result mixed =
+        test::run_program(maker.c_str(), dir_,
+                          {path("mixed/notes.txt"), path("mixed/empty"), path("mixed/drive.trk")},
+                          Stdout::File, dropped);
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.err,
+              left_out(path("mixed/notes.txt"), NO_TRACK[0], NO_TRACK[1]) +
+                  left_out(path("mixed/empty"), "フォルダーに軌跡ファイル (.trk) がありません",
+                           "no track file (.trk) in the folder"));
+    EXPECT_NE(test::read_file(dir_ / "mixed/drive-map.html").find("\"name\": \"四\""),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "mixed/notes-map.html"));
     Result no_track =
-        test::run_program(maker.c_str(), dir_, {mixed("notes.txt")}, Stdout::File, dropped);
+        test::run_program(maker.c_str(), dir_, {path("mixed/notes.txt")}, Stdout::File, dropped);
     EXPECT_EQ(no_track.status, 1);
     EXPECT_NE(no_track.err.find("ドラッグしたものの中に軌跡ファイル (.trk) がありません。\r\n"
                                 "None of the dropped files is a track file.\r\n"),
