@@ -18,8 +18,9 @@
 // each name reaches navlog-export as the one argument that it is.
 //
 // Started by Explorer, it has a console window of its own, which closes
-// with it: then it waits for a key before it ends on an error or after it
-// left a file out, so that the message can be read.
+// with it: then it waits for a key before it ends on an error, after it
+// left a file out or after navlog-export said something, so that the
+// message can be read.
 #include <windows.h>
 // Only after windows.h, which declares what they use.
 #include <conio.h>
@@ -282,15 +283,38 @@ int main() {
     for (const std::wstring &track : tracks)
         append_argument(line, track);
 
-    // navlog-export shares the console and says itself what went wrong.
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    // navlog-export's messages come through here, so that a word about a
+    // track that is on the map all the same (one cut short, say) keeps the
+    // window open as well.
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE from_exporter = nullptr, to_map_maker = nullptr;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(exporter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                          nullptr, &startup, &process)) {
+    bool started = ::CreatePipe(&from_exporter, &to_map_maker, &inherited, 0);
+    if (started) {
+        ::SetHandleInformation(from_exporter, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = to_map_maker;
+        started = ::CreateProcessW(exporter.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                                   nullptr, nullptr, &startup, &process);
+        // Only the exporter's end is left, so that the pipe ends with it.
+        ::CloseHandle(to_map_maker);
+    }
+    if (!started) {
         say(exporter + L" を起動できません。 cannot be started.\r\n");
         return failed();
     }
+    std::string said;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(from_exporter, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        said.append(buffer, got);
+    ::CloseHandle(from_exporter);
+    if (!said.empty())
+        say(navlog::exporter::to_utf16(said));
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 1;
     ::GetExitCodeProcess(process.hProcess, &status);
@@ -307,6 +331,8 @@ int main() {
             return failed();
         }
     }
-    // The map is open; what was left out stays to be read.
-    return any_left_out ? after_a_key(1) : 0;
+    // The map is open; what was left out or said stays to be read.
+    if (any_left_out)
+        return after_a_key(1);
+    return said.empty() ? 0 : after_a_key(0);
 }

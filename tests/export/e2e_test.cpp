@@ -1461,6 +1461,17 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     EXPECT_NE(test::read_file(dir_ / "mixed/drive-map.html").find("\"name\": \"四\""),
               std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "mixed/notes-map.html"));
+    // A track cut short is on the map, and navlog-export's word about it
+    // comes through the map maker.
+    const std::string whole = drive().bytes();
+    test::write_file(dir_ / "cut/drive.trk", whole.substr(0, whole.size() - 8));
+    Result cut =
+        test::run_program(maker.c_str(), dir_, {path("cut/drive.trk")}, Stdout::File, dropped);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.err.find("drive.trk: header counts 2 points, file holds 1\r\n"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_TRUE(fs::exists(dir_ / "cut/drive-map.html"));
     Result no_track =
         test::run_program(maker.c_str(), dir_, {path("mixed/notes.txt")}, Stdout::File, dropped);
     EXPECT_EQ(no_track.status, 1);
