@@ -148,11 +148,13 @@
   }
 
   // LINE under the file's name, after its Japanese form where there is one.
-  function mark_failed(index, state, line, japanese) {
+  // A file that is on the map and in the documents all the same is marked
+  // as warned, not as failed.
+  function mark_failed(index, state, line, japanese, warning = false) {
     const li = entries[index];
-    li.classList.add('failed');
+    li.classList.add(warning ? 'warned' : 'failed');
     if (state) li.querySelector('.file-state').textContent = state;
-    const shown = element('span', japanese, 'file-message');
+    const shown = element('span', japanese, warning ? 'file-message warning' : 'file-message');
     shown.append(japanese === undefined ? line : element('span', line, 'said'));
     li.querySelector('.file-head').append(shown);
   }
@@ -164,9 +166,10 @@
     mark_failed(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
   }
 
-  // What navlog-export says of one file, in Japanese. Its own words stay
-  // beside them, to quote when asking for help; a message not here shows
-  // in English alone.
+  // What navlog-export says of one file, in Japanese, and whether the file
+  // was exported all the same. Its own words stay beside them, to quote
+  // when asking for help; a message not here shows in English alone, as a
+  // file that was not exported.
   const HEADER_FIELDS = {'no recording time': '記録日時', 'no point count': '点数',
                          'no data name': 'データ名'};
   function header_cut(m) {
@@ -177,25 +180,25 @@
            (fields.includes('the data name cut short') ? 'データ名は途中までです。' : '');
   }
   const IN_JAPANESE = [
-    [/^not a track file$/,
+    [/^not a track file$/, false,
      () => '走行記録ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'],
-    [/^the recording time is no date from 1980 to 2099; the track has none$/,
+    [/^the recording time is no date from 1980 to 2099; the track has none$/, true,
      () => '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'],
-    [/^the header ends after (\d+) of its (\d+) bytes(?:: (.*))?$/, header_cut],
-    [/^header counts (\d+) points, file holds (\d+)$/,
+    [/^the header ends after (\d+) of its (\d+) bytes(?:: (.*))?$/, true, header_cut],
+    [/^header counts (\d+) points, file holds (\d+)$/, true,
      (m) => 'ヘッダーでは ' + m[1] + ' 点のはずが、ファイルには ' + m[2] +
             ' 点しかありません (途中で切れています)。' +
             (m[2] === '0' ? '' : 'ある点だけを書き出しました。')],
-    [/^left out (\d+) points that cannot be positions \(.*\)$/,
+    [/^left out (\d+) points that cannot be positions \(.*\)$/, true,
      (m) => '位置として使えない ' + m[1] +
             ' 点 (緯度が 90 度を超える、経度が 180 度以上、または緯度・経度とも 0) を除きました。'],
   ];
   function in_japanese(said) {
-    for (const [pattern, text] of IN_JAPANESE) {
+    for (const [pattern, exported, text] of IN_JAPANESE) {
       const m = pattern.exec(said);
-      if (m) return text(m);
+      if (m) return {text: text(m), exported};
     }
-    return undefined;
+    return {text: undefined, exported: false};
   }
 
   // navlog-export names the file that a message is about first; of two
@@ -212,7 +215,8 @@
       });
       if (i >= 0) {
         const said = line.slice(('navlog-export: ' + message.names[i] + ': ').length);
-        mark_failed(message.indexes[i], '', line, in_japanese(said));
+        const {text, exported} = in_japanese(said);
+        mark_failed(message.indexes[i], '', line, text, exported);
       } else {
         rest.push(line);
       }

@@ -295,10 +295,13 @@ export async function comparePage(browser, files,
       assert.equal(shown, files[i].name, 'a name shows as text');
       const saved = await save(await entries[i].$('details button'));
       assert.ok(saved.bytes.equals(expected.out), `the report of ${files[i].name}`);
+      // Failed where either program gave up on it; warned where
+      // navlog-export exported it with a word.
       const alone = navlogExport(folder, 'csv', [names[i]], {datum, offset});
-      assert.equal(await entries[i].evaluate((e) => e.classList.contains('failed')),
-                   expected.status !== 0 || alone.err.toString().includes(`navlog-export: ${names[i]}: `),
-                   `${files[i].name} is marked as it failed, or not`);
+      const said = alone.err.toString().includes(`navlog-export: ${names[i]}: `);
+      const failed = expected.status !== 0 || (said && alone.status !== 0);
+      const marks = await entries[i].evaluate((e) => [e.classList.contains('failed'), e.classList.contains('warned')]);
+      assert.deepEqual(marks, [failed, !failed && said], `${files[i].name} is marked as failed, warned, or neither`);
     }
 
     // Every document, with navlog-export's messages beside the names.
