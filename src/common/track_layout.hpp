@@ -37,6 +37,10 @@ namespace navlog {
 
 inline constexpr char TRACK_SIGNATURE[] = "TRAC1.00";
 inline constexpr std::size_t TRACK_SIGNATURE_LENGTH = sizeof TRACK_SIGNATURE - 1;
+// Whether a file's first bytes, as many as it has, begin as a track file's.
+inline bool begins_as_track(std::string_view head) {
+    return head.starts_with(TRACK_SIGNATURE);
+}
 inline constexpr long DATE_TIME_OFFSET = 12;
 inline constexpr std::size_t DATE_TIME_LENGTH = 7;
 inline constexpr long POINT_COUNT_OFFSET = 34;

@@ -28,7 +28,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,16 +87,12 @@ bool is_no_track_file(const std::wstring &name) {
     DWORD got = 0;
     BOOL read = ::ReadFile(h, head, sizeof head, &got, nullptr);
     ::CloseHandle(h);
-    return read && (got < sizeof head || std::memcmp(head, navlog::TRACK_SIGNATURE, got) != 0);
+    return read && !navlog::begins_as_track({head, got});
 }
 
 bool named_as_track(const std::wstring &name) {
-    if (name.size() < 4)
-        return false;
-    std::wstring end = name.substr(name.size() - 4);
-    std::transform(end.begin(), end.end(), end.begin(),
-                   [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; });
-    return end == L".trk";
+    return name.size() >= 4 && ::CompareStringOrdinal(name.c_str() + name.size() - 4, 4, L".trk", 4,
+                                                      TRUE) == CSTR_EQUAL;
 }
 
 // The files named as track files in FOLDER and the folders within, each

@@ -52,8 +52,7 @@ bool TrackReader::read_header() {
         return false;
     }
     header_length_ = got;
-    if (got < TRACK_SIGNATURE_LENGTH ||
-        std::memcmp(header, TRACK_SIGNATURE, TRACK_SIGNATURE_LENGTH) != 0)
+    if (!begins_as_track({reinterpret_cast<const char *>(header), got}))
         return false;
     auto whole = [&](long offset, std::size_t width) { return got >= offset + width; };
     if (whole(DATE_TIME_OFFSET, DATE_TIME_LENGTH)) {

@@ -150,7 +150,7 @@
   // LINE under the file's name, after its Japanese form where there is one.
   // A file that is on the map and in the documents all the same is marked
   // as warned, not as failed.
-  function mark_failed(index, state, line, japanese, warning = false) {
+  function mark_file(index, state, line, japanese, warning = false) {
     const li = entries[index];
     li.classList.add(warning ? 'warned' : 'failed');
     if (state) li.querySelector('.file-state').textContent = state;
@@ -163,7 +163,7 @@
   // from the disk read none of its files, but a folder chosen with the
   // folder picker all of them.
   function show_unreadable(message) {
-    mark_failed(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
+    mark_file(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
   }
 
   // What navlog-export says of one file, in Japanese, and whether the file
@@ -216,7 +216,7 @@
       if (i >= 0) {
         const said = line.slice(('navlog-export: ' + message.names[i] + ': ').length);
         const {text, exported} = in_japanese(said);
-        mark_failed(message.indexes[i], '', line, text, exported);
+        mark_file(message.indexes[i], '', line, text, exported);
       } else {
         rest.push(line);
       }
