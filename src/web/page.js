@@ -181,7 +181,7 @@
   }
   const IN_JAPANESE = [
     [/^not a track file$/, false,
-     () => '走行記録ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'],
+     () => '軌跡ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'],
     [/^the recording time is no date from 1980 to 2099; the track has none$/, true,
      () => '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'],
     [/^the header ends after (\d+) of its (\d+) bytes(?:: (.*))?$/, true, header_cut],
@@ -310,7 +310,7 @@
     const tracks = Array.from(folder_picker.files, (file) => ({file, name: file.webkitRelativePath || file.name}))
                        .filter(({name}) => /\.trk$/i.test(name))
                        .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    if (tracks.length === 0) status.textContent = 'このフォルダーには走行記録ファイル (.trk) がありません。';
+    if (tracks.length === 0) status.textContent = 'このフォルダーには軌跡ファイル (.trk) がありません。';
     start(tracks);
   });
   for (const id of ['datum', 'utc-offset'])

@@ -123,7 +123,7 @@ describe('page', () => {
     await choose('none');
     await page.waitForFunction(() => /ありません/.test(document.getElementById('status').textContent));
     assert.equal(await page.$eval('#status', (e) => e.textContent),
-                 'このフォルダーには走行記録ファイル (.trk) がありません。');
+                 'このフォルダーには軌跡ファイル (.trk) がありません。');
     assert.deepEqual(await names(), tracks);
     assert.deepEqual(tab.seen.errors, []);
     await tab.close();
@@ -138,7 +138,7 @@ describe('page', () => {
     badDate[14] = 0x13;  // month 13
     const rows = [
       {name: 'notes.txt', bytes: Buffer.from('not a track file'),
-       japanese: '走行記録ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'},
+       japanese: '軌跡ファイルではありません (先頭が TRAC1.00 ではありません)。書き出していません。'},
       {name: 'month-13.trk', bytes: badDate,
        japanese: '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'},
       {name: 'cut-points.trk', bytes: good.subarray(0, 144 + 8 * 6),
