@@ -303,13 +303,21 @@
   }
 
   const named = (files) => Array.from(files, (file) => ({file, name: file.name}));
-  picker.addEventListener('change', () => start(named(picker.files)));
+  // Each picker is emptied once its files are taken, so that choosing the
+  // same files again (changed on the disk since) reads them again: the
+  // browser tells of a choice only where it differs from the last.
+  picker.addEventListener('change', () => {
+    const files = named(picker.files);
+    picker.value = '';
+    start(files);
+  });
   // Of a chosen folder, the track files in it and in the folders within,
   // in the order of their paths.
   folder_picker.addEventListener('change', () => {
     const tracks = Array.from(folder_picker.files, (file) => ({file, name: file.webkitRelativePath || file.name}))
                        .filter(({name}) => /\.trk$/i.test(name))
                        .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    folder_picker.value = '';
     if (tracks.length === 0) status.textContent = 'このフォルダーには軌跡ファイル (.trk) がありません。';
     start(tracks);
   });

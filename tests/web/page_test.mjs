@@ -3,6 +3,7 @@
 // on a phone's screen, a second batch chosen while the first is at work,
 // and a policy that lets it load nothing.
 import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
@@ -126,6 +127,32 @@ describe('page', () => {
                  'このフォルダーには軌跡ファイル (.trk) がありません。');
     assert.deepEqual(await names(), tracks);
     assert.deepEqual(tab.seen.errors, []);
+    await tab.close();
+    h.remove(folder);
+  });
+
+  // A file changed on the disk and chosen again, or a folder that has
+  // gained a file, is read again, with either button.
+  test('reads the same choice again', async () => {
+    const {folder, full} = h.folderOf([{name: 'DVD/a.trk', bytes: h.trackFile(h.drive(5, 1), {name: 'A'})}]);
+    const tab = await h.open(chromium.browser);
+    const {page} = tab;
+    const shown = () => page.$$eval('#summary td:nth-child(2)', (cells) => cells.map((c) => c.textContent));
+    const chooseFolder = async () => {
+      await page.evaluate(() => { document.body.dataset.state = ''; });
+      await (await page.$('#folder')).uploadFile(join(folder, 'DVD'));
+      await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
+    };
+    assert.equal(await h.choose(page, full), 'done');
+    assert.deepEqual(await shown(), ['A']);
+    writeFileSync(full[0], h.trackFile(h.drive(7, 2), {name: 'B'}));
+    assert.equal(await h.choose(page, full), 'done');
+    assert.deepEqual(await shown(), ['B']);
+    await chooseFolder();
+    assert.deepEqual(await shown(), ['B']);
+    writeFileSync(join(folder, 'DVD', 'c.trk'), h.trackFile(h.drive(3, 3), {name: 'C'}));
+    await chooseFolder();
+    assert.deepEqual(await shown(), ['B', 'C']);
     await tab.close();
     h.remove(folder);
   });
