@@ -26,6 +26,9 @@
   let chosen = [];
   let documents = {};
   let entries = [];
+  // Counts the choices, so that a dropped folder still being read when
+  // something else is chosen is not shown over it.
+  let choices = 0;
 
   function element(tag, text, className) {
     const e = document.createElement(tag);
@@ -88,6 +91,7 @@
   function start(list) {
     // Nothing chosen (a picker closed, a link dropped) leaves the shown files.
     if (list.length === 0) return;
+    ++choices;
     chosen = list;
     document.body.dataset.state = 'working';
     performance.clearMarks();
@@ -311,16 +315,32 @@
     picker.value = '';
     start(files);
   });
-  // Of a chosen folder, the track files in it and in the folders within,
-  // in the order of their paths.
+  // Of a folder, the track files in it and in the folders within, in the
+  // order of their paths.
+  const tracks_of = (files) => files.filter(({name}) => /\.trk$/i.test(name))
+                                    .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   folder_picker.addEventListener('change', () => {
-    const tracks = Array.from(folder_picker.files, (file) => ({file, name: file.webkitRelativePath || file.name}))
-                       .filter(({name}) => /\.trk$/i.test(name))
-                       .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    const tracks = tracks_of(Array.from(folder_picker.files,
+                                        (file) => ({file, name: file.webkitRelativePath || file.name})));
     folder_picker.value = '';
     if (tracks.length === 0) status.textContent = 'このフォルダーには軌跡ファイル (.trk) がありません。';
     start(tracks);
   });
+  // The files under a dropped folder, each with its path from where the
+  // folder was dropped ("DVD/2003/drive.trk"). Fails where the browser
+  // lets the page read no folder, as for a page opened from the disk.
+  async function files_under(entry, path) {
+    if (entry.isFile)
+      return [{file: await new Promise((resolve, reject) => entry.file(resolve, reject)), name: path + entry.name}];
+    const reader = entry.createReader();
+    const found = [];
+    // Each read gives the next part of the folder, and nothing at its end.
+    for (;;) {
+      const part = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+      if (part.length === 0) return found;
+      for (const inner of part) found.push(...await files_under(inner, path + entry.name + '/'));
+    }
+  }
   for (const id of ['datum', 'utc-offset'])
     $(id).addEventListener('change', () => start(chosen));
   // A file dropped beside the area is not opened in the page's place.
@@ -331,9 +351,29 @@
     drop.classList.add('over');
   });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  // A dropped folder gives its track files, as the folder button does,
+  // where the browser lets the page read it; elsewhere it stays one entry
+  // that cannot be read, and its message names the button.
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    start(named(event.dataTransfer.files));
+    // What was dropped is taken now: it is gone once the event is over.
+    const dropped = Array.from(event.dataTransfer.items).filter((item) => item.kind === 'file')
+                        .map((item) => ({entry: item.webkitGetAsEntry?.(), file: item.getAsFile()}));
+    if (!dropped.some(({entry}) => entry?.isDirectory)) {
+      start(named(event.dataTransfer.files));
+      return;
+    }
+    const choice = ++choices;
+    const as_dropped = ({file}) => [{file, name: file.name}];
+    Promise.all(dropped.map((d) => (d.entry?.isDirectory
+                                        ? files_under(d.entry, '').then(tracks_of, () => as_dropped(d))
+                                        : as_dropped(d))))
+        .then((lists) => {
+          if (choice !== choices) return;
+          const list = lists.flat();
+          if (list.length === 0) status.textContent = 'ドロップしたフォルダーには軌跡ファイル (.trk) がありません。';
+          start(list);
+        });
   });
 })();

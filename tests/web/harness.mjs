@@ -51,9 +51,15 @@ export async function launch() {
   });
 }
 
-// The page from the disk. With offline, every request fails as with the
-// network cut; otherwise tiles come from the stand-in above.
-export async function open(browser, {offline = false, width = 1000} = {}) {
+// Where a served page is, as from a web host: the stand-in below hands it
+// out, and nothing goes to the network.
+const SERVED = 'https://navlog.test/navlog-web.html';
+
+// The page from the disk, or with served from a web host. With offline,
+// every request fails as with the network cut; otherwise tiles come from
+// the stand-in above.
+export async function open(browser, {offline = false, served = false, width = 1000} = {}) {
+  if (offline && served) throw new Error('a served page needs the stand-in, which offline cuts');
   const page = await browser.newPage();
   await page.setViewport({width, height: 900});
   const seen = {errors: [], requests: [], violations: []};
@@ -64,7 +70,9 @@ export async function open(browser, {offline = false, width = 1000} = {}) {
     await page.setRequestInterception(true);
     page.on('request', (request) => {
       const url = request.url();
-      if (url.startsWith(TILE_HOST)) {
+      if (served && url === SERVED) {
+        request.respond({status: 200, contentType: 'text/html; charset=utf-8', body: readFileSync(PAGE)});
+      } else if (url.startsWith(TILE_HOST)) {
         request.respond({status: 200, contentType: 'image/png', body: GREY_TILE});
       } else if (/^(file|data|blob|about):/.test(url)) {
         request.continue();
@@ -112,7 +120,7 @@ export async function open(browser, {offline = false, width = 1000} = {}) {
       reader.readAsDataURL(window.navlogSaves[i].blob);
     });
   });
-  await page.goto(pathToFileURL(PAGE).href);
+  await page.goto(served ? SERVED : pathToFileURL(PAGE).href);
   await page.evaluate(() => {
     window.violations = [];
     document.addEventListener('securitypolicyviolation', (e) => window.violations.push(e.blockedURI));

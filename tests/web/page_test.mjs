@@ -11,6 +11,23 @@ import * as h from './harness.mjs';
 const chromium = h.browserForTests();
 const sample = h.SAMPLE;
 
+// PATHS dropped on the page as a desktop drops them, so that a folder is a
+// folder; the page's state and status once it is done with them, or once
+// the status says DONE where the drop leaves the page as it was.
+async function dropPaths(page, paths, done) {
+  const box = await (await page.$('#drop')).boundingBox();
+  const session = await page.createCDPSession();
+  await page.evaluate(() => { document.body.dataset.state = ''; });
+  const data = {items: [], files: paths, dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop'])
+    await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data});
+  await page.waitForFunction((done) => ['done', 'failed'].includes(document.body.dataset.state) ||
+                                           (done && document.getElementById('status').textContent === done),
+                             {}, done);
+  await session.detach();
+  return page.evaluate(() => [document.body.dataset.state, document.getElementById('status').textContent]);
+}
+
 describe('page', () => {
   test('works from the disk with the network cut', async () => {
     await h.comparePage(chromium.browser, [sample], {offline: true});
@@ -52,17 +69,7 @@ describe('page', () => {
                                        {name: 'DVD/inside.trk', bytes: sample.bytes}]);
     const tab = await h.open(chromium.browser);
     const {page} = tab;
-    const box = await (await page.$('#drop')).boundingBox();
-    const session = await page.createCDPSession();
-    // Dropped as a desktop drops them, so that the folder is a folder.
-    const drop = async (paths) => {
-      await page.evaluate(() => { document.body.dataset.state = ''; });
-      const data = {items: [], files: paths, dragOperationsMask: 1};
-      for (const type of ['dragEnter', 'dragOver', 'drop'])
-        await session.send('Input.dispatchDragEvent', {type, x: box.x + 10, y: box.y + 10, data});
-      await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state));
-      return page.evaluate(() => [document.body.dataset.state, document.getElementById('status').textContent]);
-    };
+    const drop = (paths) => dropPaths(page, paths);
     assert.deepEqual(await drop([full[0], dirname(full[1])]), ['done', '2 個のうち 1 個のファイルを読みました。']);
     const shown = await page.$$eval('#file-list > li', (es) => es.map((e) => ({
       name: e.querySelector('.file-name').textContent,
@@ -79,6 +86,42 @@ describe('page', () => {
     assert.deepEqual(await drop([dirname(full[1])]), ['done', '1 個のうち 0 個のファイルを読みました。']);
     assert.deepEqual(await h.saveButtons(page), {});
     assert.deepEqual(tab.seen.errors, []);
+    await tab.close();
+    h.remove(folder);
+  });
+
+  // From a web host the browser lets the page read a dropped folder: its
+  // track files come as the folder button gives them.
+  test('a folder dropped on a page from a web host', async () => {
+    const {folder, full} = h.folderOf([
+      {name: 'dropped.trk', bytes: h.trackFile(h.drive(4, 7))},
+      {name: 'DVD/b.trk', bytes: sample.bytes},
+      {name: 'DVD/A.TRK', bytes: h.trackFile(h.drive(30, 5))},
+      {name: 'DVD/notes.txt', bytes: Buffer.from('not a track file')},
+      {name: 'DVD/2003/c.trk', bytes: h.trackFile(h.drive(10, 6))},
+      {name: 'none/notes.txt', bytes: Buffer.from('not a track file')},
+    ]);
+    const tab = await h.open(chromium.browser, {served: true});
+    const {page} = tab;
+    const names = () => page.$$eval('.file-name', (es) => es.map((e) => e.textContent));
+    const tracks = ['DVD/2003/c.trk', 'DVD/A.TRK', 'DVD/b.trk'];
+    assert.deepEqual(await dropPaths(page, [full[0], join(folder, 'DVD')]), ['done', '4 個のファイルを読みました。']);
+    assert.deepEqual(await names(), ['dropped.trk', ...tracks]);
+    const csv = await tab.save((await h.saveButtons(page)).csv);
+    assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk', ...tracks]).out));
+    assert.equal(csv.name, 'tracks.csv');
+    // The folder alone: the documents take its name.
+    assert.deepEqual(await dropPaths(page, [join(folder, 'DVD')]), ['done', '3 個のファイルを読みました。']);
+    assert.deepEqual(await names(), tracks);
+    const gpx = await tab.save((await h.saveButtons(page)).gpx);
+    assert.ok(gpx.bytes.equals(h.navlogExport(folder, 'gpx', tracks).out));
+    assert.equal(gpx.name, 'DVD.gpx');
+    // A folder without track files leaves the shown files.
+    const none = 'ドロップしたフォルダーには軌跡ファイル (.trk) がありません。';
+    assert.deepEqual(await dropPaths(page, [join(folder, 'none')], none), ['', none]);
+    assert.deepEqual(await names(), tracks);
+    assert.deepEqual(tab.seen.errors, []);
+    assert.deepEqual(tab.seen.requests, []);
     await tab.close();
     h.remove(folder);
   });
