@@ -326,12 +326,14 @@
     if (tracks.length === 0) status.textContent = 'このフォルダーには軌跡ファイル (.trk) がありません。';
     start(tracks);
   });
-  // The files under a dropped folder, each with its path from where the
-  // folder was dropped ("DVD/2003/drive.trk"). Fails where the browser
+  // The track files under a dropped folder, each with its path from where
+  // the folder was dropped ("DVD/2003/drive.trk"). Fails where the browser
   // lets the page read no folder, as for a page opened from the disk.
   async function files_under(entry, path) {
-    if (entry.isFile)
+    if (entry.isFile) {
+      if (!/\.trk$/i.test(entry.name)) return [];
       return [{file: await new Promise((resolve, reject) => entry.file(resolve, reject)), name: path + entry.name}];
+    }
     const reader = entry.createReader();
     const found = [];
     // Each read gives the next part of the folder, and nothing at its end.
@@ -365,6 +367,7 @@
       return;
     }
     const choice = ++choices;
+    status.textContent = 'フォルダーの中を探しています…';
     const as_dropped = ({file}) => [{file, name: file.name}];
     Promise.all(dropped.map((d) => (d.entry?.isDirectory
                                         ? files_under(d.entry, '').then(tracks_of, () => as_dropped(d))
