@@ -26,8 +26,8 @@
   let chosen = [];
   let documents = {};
   let entries = [];
-  // Counts the choices, so that a dropped folder still being read when
-  // something else is chosen is not shown over it.
+  // Counts the choices of files, so that a dropped folder still being read
+  // when other files are chosen is not shown over them.
   let choices = 0;
 
   function element(tag, text, className) {
@@ -91,7 +91,6 @@
   function start(list) {
     // Nothing chosen (a picker closed, a link dropped) leaves the shown files.
     if (list.length === 0) return;
-    ++choices;
     chosen = list;
     document.body.dataset.state = 'working';
     performance.clearMarks();
@@ -307,13 +306,17 @@
   }
 
   const named = (files) => Array.from(files, (file) => ({file, name: file.name}));
+  function choose(list) {
+    if (list.length > 0) ++choices;
+    start(list);
+  }
   // Each picker is emptied once its files are taken, so that choosing the
   // same files again (changed on the disk since) reads them again: the
   // browser tells of a choice only where it differs from the last.
   picker.addEventListener('change', () => {
     const files = named(picker.files);
     picker.value = '';
-    start(files);
+    choose(files);
   });
   // Of a folder, the track files in it and in the folders within, in the
   // order of their paths.
@@ -324,7 +327,7 @@
                                         (file) => ({file, name: file.webkitRelativePath || file.name})));
     folder_picker.value = '';
     if (tracks.length === 0) status.textContent = 'このフォルダーには軌跡ファイル (.trk) がありません。';
-    start(tracks);
+    choose(tracks);
   });
   // The track files under a dropped folder, each with its path from where
   // the folder was dropped ("DVD/2003/drive.trk"). Fails where the browser
@@ -363,7 +366,7 @@
     const dropped = Array.from(event.dataTransfer.items).filter((item) => item.kind === 'file')
                         .map((item) => ({entry: item.webkitGetAsEntry?.(), file: item.getAsFile()}));
     if (!dropped.some(({entry}) => entry?.isDirectory)) {
-      start(named(event.dataTransfer.files));
+      choose(named(event.dataTransfer.files));
       return;
     }
     const choice = ++choices;
