@@ -1,7 +1,8 @@
 // navlog-web.html in headless Chromium as a user meets it: from the disk
-// with the network cut, files and a folder dropped on it, a folder chosen,
-// on a phone's screen, a second batch chosen while the first is at work,
-// and a policy that lets it load nothing.
+// with the network cut, files and a folder dropped on it (from the disk
+// and from a web host), a folder chosen, the same choice made again, on a
+// phone's screen, a second batch chosen while the first is at work, and a
+// policy that lets it load nothing.
 import assert from 'node:assert/strict';
 import {writeFileSync} from 'node:fs';
 import {dirname, join} from 'node:path';
