@@ -308,8 +308,12 @@ int main() {
     while (::ReadFile(from_exporter, buffer, sizeof buffer, &got, nullptr) && got > 0)
         said.append(buffer, got);
     ::CloseHandle(from_exporter);
+    // navlog-export speaks English; the Japanese guide beside the programs
+    // says what each of its messages means.
     if (!said.empty())
-        say(navlog::exporter::to_utf16(said));
+        say(navlog::exporter::to_utf16(said) +
+            L"上の英語のメッセージの意味は「はじめにお読みください.txt」の"
+            L"「navlog-export のメッセージ」にあります。\r\n");
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 1;
     ::GetExitCodeProcess(process.hProcess, &status);

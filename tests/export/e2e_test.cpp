@@ -1468,7 +1468,9 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     Result cut =
         test::run_program(maker.c_str(), dir_, {path("cut/drive.trk")}, Stdout::File, dropped);
     EXPECT_EQ(cut.status, 0);
-    EXPECT_NE(cut.err.find("drive.trk: header counts 2 points, file holds 1\r\n"),
+    EXPECT_NE(cut.err.find("drive.trk: header counts 2 points, file holds 1\r\n"
+                           "上の英語のメッセージの意味は「はじめにお読みください.txt」の"
+                           "「navlog-export のメッセージ」にあります。\r\n"),
               std::string::npos)
         << cut.err;
     EXPECT_TRUE(fs::exists(dir_ / "cut/drive-map.html"));
