@@ -320,7 +320,8 @@
   });
   // Of a folder, the track files in it and in the folders within, in the
   // order of their paths.
-  const tracks_of = (files) => files.filter(({name}) => /\.trk$/i.test(name))
+  const TRACK_NAME = /\.trk$/i;
+  const tracks_of = (files) => files.filter(({name}) => TRACK_NAME.test(name))
                                     .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   folder_picker.addEventListener('change', () => {
     const tracks = tracks_of(Array.from(folder_picker.files,
@@ -334,7 +335,7 @@
   // lets the page read no folder, as for a page opened from the disk.
   async function files_under(entry, path) {
     if (entry.isFile) {
-      if (!/\.trk$/i.test(entry.name)) return [];
+      if (!TRACK_NAME.test(entry.name)) return [];
       return [{file: await new Promise((resolve, reject) => entry.file(resolve, reject)), name: path + entry.name}];
     }
     const reader = entry.createReader();
@@ -371,10 +372,9 @@
     }
     const choice = ++choices;
     status.textContent = 'フォルダーの中を探しています…';
-    const as_dropped = ({file}) => [{file, name: file.name}];
     Promise.all(dropped.map((d) => (d.entry?.isDirectory
-                                        ? files_under(d.entry, '').then(tracks_of, () => as_dropped(d))
-                                        : as_dropped(d))))
+                                        ? files_under(d.entry, '').then(tracks_of, () => named([d.file]))
+                                        : named([d.file]))))
         .then((lists) => {
           if (choice !== choices) return;
           const list = lists.flat();
