@@ -1,0 +1,174 @@
+#!/bin/bash
+# navlog-map, the map maker of Linux desktops: the track files opened with
+# it from the file manager (its menu entry takes the type of track files)
+# become one map page beside the first, named after it (drive.trk gives
+# drive-map.html), written by the navlog-export beside this script and then
+# opened in the browser, as 地図を作る.exe does on Windows. Where that
+# folder takes no new file (a DVD, a read-only mount), the page goes to the
+# user's Documents folder instead, and the map maker says so. A folder
+# gives the files in it and in the folders within whose names end in
+# ".trk", in any case, in the order of their paths, and the page is named
+# after it (DVD gives DVD-map.html beside it). A file that is no track file
+# is left out of the map with a word, and the others make it. With
+# NAVLOG_NO_BROWSER set, it only writes the page.
+#
+# The menu entry runs it with --wait in a terminal window of its own, which
+# closes with it: then it waits for a key before it ends on an error, after
+# it left a file out or after navlog-export said something, so that the
+# message can be read.
+#
+#   navlog-map [--wait] [--] FILE|FOLDER...
+set -u
+
+say() {
+  printf '%s\n' "$@" >&2
+}
+
+# A name as a message shows it: without control characters, which could
+# steer the terminal or break the line (C1 ones as UTF-8 has them too).
+shown() {
+  printf '%s' "$1" | LC_ALL=C tr -d '\000-\037\177' | LC_ALL=C sed 's/\xc2[\x80-\x9f]//g'
+}
+
+after_a_key() {
+  if $wait_at_end && [ -t 0 ]; then
+    say "何かキーを押すと閉じます。 Press any key to close."
+    read -rsn 1
+  fi
+  exit "$1"
+}
+
+usage() {
+  echo "usage: navlog-map [--wait] [--] FILE|FOLDER..."
+}
+wait_at_end=false
+while (($#)); do
+  case $1 in
+  --wait) wait_at_end=true ;;
+  --help)
+    usage
+    exit 0
+    ;;
+  --) shift; break ;;
+  -?*)
+    printf 'navlog-map: unknown option %s\n' "$(shown "$1")" >&2
+    usage >&2
+    exit 2
+    ;;
+  *) break ;;
+  esac
+  shift
+done
+
+# Whether a file that can be read begins otherwise than a track file does.
+# One that cannot be read is left to navlog-export, which says why.
+is_no_track_file() {
+  cmp -s -n 8 -- "$1" - <<<"TRAC1.00"
+  [ $? = 1 ]
+}
+
+# A folder's track files, in the order of their paths from it. Links to
+# folders are not followed, so that no loop can hold the walk.
+tracks_in() {
+  local folder=$1 path
+  while IFS= read -r -d '' path; do
+    files+=("${folder%/}/$path")
+  done < <(find "$folder" -mindepth 1 -xtype f -iname '*.trk' -printf '%P\0' 2>/dev/null |
+    LC_ALL=C sort -z)
+}
+
+# The map page for the first name that gives the map a track: in the
+# folder that holds it, its name (a file's without the last extension) and
+# "-map.html"; for the top folder, "tracks-map.html" in it.
+page_for() {
+  local full name
+  full=$(realpath -ms -- "$1")
+  [ "$full" = / ] && { printf '/tracks-map.html'; return; }
+  name=${full##*/}
+  if [ "$2" = file ] && [[ $name == ?*.* ]]; then
+    full=${full%.*}
+  fi
+  printf '%s-map.html' "$full"
+}
+
+if (($# == 0)); then
+  say "軌跡ファイル (.trk) を「NAVLOG 地図を作る」で開いてください。" \
+    "Open one or more track files with \"NAVLOG map maker\"."
+  after_a_key 1
+fi
+
+tracks=()
+page=
+any_left_out=false
+leave_out() {
+  say "地図に入れません ($2): $(shown "$1")" "Left out ($3): $(shown "$1")"
+  any_left_out=true
+}
+for dropped in "$@"; do
+  files=()
+  kind="file"
+  if [ -d "$dropped" ]; then
+    kind="folder"
+    tracks_in "$dropped"
+    ((${#files[@]})) || leave_out "$dropped" "フォルダーに軌跡ファイル (.trk) がありません" \
+      "no track file (.trk) in the folder"
+  else
+    files=("$dropped")
+  fi
+  for file in "${files[@]}"; do
+    if is_no_track_file "$file"; then
+      leave_out "$file" "軌跡ファイルではありません" "not a track file"
+      continue
+    fi
+    [ -n "$page" ] || page=$(page_for "$dropped" "$kind")
+    tracks+=("$file")
+  done
+done
+if ((${#tracks[@]} == 0)); then
+  say "開いたものの中に軌跡ファイル (.trk) がありません。" \
+    "None of the opened files is a track file."
+  after_a_key 1
+fi
+
+# Where the first file's folder takes no new file, the user's Documents
+# folder takes the page. A folder that is not there is left to
+# navlog-export to report.
+folder=${page%/*}
+if [ -d "${folder:-/}" ] && [ ! -w "${folder:-/}" ]; then
+  documents=$(xdg-user-dir DOCUMENTS 2>/dev/null) || documents=
+  [ -d "$documents" ] || documents=${HOME:-}
+  if [ -d "$documents" ]; then
+    page=${documents%/}/${page##*/}
+    say "軌跡ファイルのフォルダーには書き込めないので、地図ページは $(shown "$page") に作ります。" \
+      "The track files' folder cannot be written: the map page goes to $(shown "$page")."
+  fi
+fi
+
+here=$(dirname -- "$(readlink -f -- "$0")")
+said=$("$here/navlog-export" -f html -o "$page" -- "${tracks[@]}" 2>&1 >/dev/null)
+status=$?
+# navlog-export speaks English; its manual page and the Japanese guide say
+# what each of its messages means.
+if [ -n "$said" ]; then
+  guide=$here/../share/doc/navlog/README.ja.md
+  [ -e "$guide" ] && guide=$(realpath -- "$guide") || guide=README.ja.md
+  say "$said" "上の英語のメッセージの意味は $(shown "$guide") の「メッセージ」にあります。"
+fi
+((status == 0)) || after_a_key 1
+
+if [ -z "${NAVLOG_NO_BROWSER+set}" ]; then
+  # The desktop's own opener where there is one; the browser is started
+  # in a session of its own, so that closing the window leaves it open.
+  opener=
+  for candidate in xdg-open sensible-browser; do
+    command -v "$candidate" >/dev/null && { opener=$candidate; break; }
+  done
+  if [ -z "$opener" ] || ! setsid -f "$opener" "$page" >/dev/null 2>&1; then
+    say "$(shown "$page") を開けません。 cannot be opened."
+    after_a_key 1
+  fi
+fi
+# The map is open; what was left out or said stays to be read.
+$any_left_out && after_a_key 1
+[ -z "$said" ] || after_a_key 0
+exit 0

@@ -1,0 +1,179 @@
+#!/bin/bash
+# navlog-map, the map maker of Linux desktops, run as its menu entry runs
+# it, each PART a test of its own:
+#
+# file: a track file gives the page beside it, byte for byte what
+#   navlog-export writes for it, and the desktop's opener is started on it.
+# folder: a folder gives its track files and those of the folders within,
+#   in the order of their paths, in any case of ".trk", links to folders
+#   not followed; a file named .trk that is no track file is left out with
+#   a word, and the others make the page, named after the folder.
+# none: nothing that is a track file: a word, status 1, no page.
+# names: a name that begins with "-" is a file; control characters in a
+#   name do not reach the terminal.
+# read-only: a track file in a folder that takes no new file, as on a DVD:
+#   the page goes to the user's Documents folder, or home where there is
+#   none, and the map maker says so. A bind mount makes the folder
+#   read-only; it is undone as the test ends. Skipped (status 77) where no
+#   mount can be made.
+# wait: with --wait in a terminal, it waits for a key after an error, and
+#   not after a page made without a word.
+#
+#   map_maker_posix_test.sh PART MAP_MAKER EXPORTER TRACK SCRATCH
+set -u
+part=$1 maker=$2 exporter=$3 track=$4 scratch=$5
+# A run killed before its end may have left its mount.
+umount "$scratch/dvd" 2>/dev/null
+rm -rf "$scratch"
+mkdir -p "$scratch/bin" "$scratch/fake" "$scratch/files" || exit 1
+# As the install lays them out: the map maker beside navlog-export.
+cp "$maker" "$scratch/bin/navlog-map" && cp "$exporter" "$scratch/bin/navlog-export" || exit 1
+trap 'umount "$scratch/dvd" 2>/dev/null' EXIT
+failed=0
+fail() {
+  printf '%s\n' "$@"
+  failed=1
+}
+# make_map ARG...: the map maker's status in $status, what it said in $said.
+make_map() {
+  said=$(NAVLOG_NO_BROWSER=1 "$scratch/bin/navlog-map" "$@" </dev/null 2>&1 >/dev/null)
+  status=$?
+}
+expect() {
+  local want_status=$1 want_said=$2
+  [ "$status" = "$want_status" ] || fail "status $status, not $want_status"
+  [ "$said" = "$want_said" ] || fail "said:" "$said" "not:" "$want_said"
+}
+same_page() {
+  local page=$1
+  shift
+  "$exporter" -f html -o "$scratch/expected.html" "$@" 2>/dev/null
+  cmp "$scratch/expected.html" "$page" || fail "$page is not navlog-export's page"
+}
+
+case $part in
+file)
+  cp "$track" "$scratch/files/drive.trk" || exit 1
+  make_map "$scratch/files/drive.trk"
+  expect 0 ""
+  same_page "$scratch/files/drive-map.html" "$scratch/files/drive.trk"
+  # The opener, started in a session of its own, records what it was given.
+  # shellcheck disable=SC2016 # the fake's own words
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$ARGS.part" && mv "$ARGS.part" "$ARGS"\n' \
+    >"$scratch/fake/xdg-open"
+  chmod +x "$scratch/fake/xdg-open"
+  rm -f "$scratch/files/drive-map.html"
+  ARGS=$scratch/args PATH=$scratch/fake:$PATH "$scratch/bin/navlog-map" --wait \
+    "$scratch/files/drive.trk" </dev/null || fail "status $? with the opener"
+  for _ in $(seq 100); do [ -e "$scratch/args" ] && break; sleep 0.1; done
+  [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
+    fail "the opener was given: $(cat "$scratch/args" 2>/dev/null)"
+  [ -s "$scratch/files/drive-map.html" ] || fail "no page with the opener"
+  ;;
+folder)
+  dvd=$scratch/files/DVD
+  mkdir -p "$dvd/2003" "$dvd/2004" "$dvd/extra" "$dvd/old.trk" || exit 1
+  cp "$track" "$dvd/2004/a.trk" && cp "$track" "$dvd/2003/b.TRK" && cp "$track" "$dvd/c.Trk" && cp "$track" "$dvd/old.trk/d.trk" &&
+    echo "a note" >"$dvd/2003/note.trk" && cp "$track" "$dvd/2003/map.txt" &&
+    ln -s .. "$dvd/extra/loop" && ln -s "$scratch/files" "$dvd/elsewhere" || exit 1
+  make_map "$dvd/"
+  expect 1 "地図に入れません (軌跡ファイルではありません): $dvd/2003/note.trk
+Left out (not a track file): $dvd/2003/note.trk"
+  same_page "$scratch/files/DVD-map.html" "$dvd/2003/b.TRK" "$dvd/2004/a.trk" "$dvd/c.Trk" \
+    "$dvd/old.trk/d.trk"
+  mkdir "$scratch/files/empty" || exit 1
+  make_map "$scratch/files/empty" "$dvd/c.Trk"
+  expect 1 "地図に入れません (フォルダーに軌跡ファイル (.trk) がありません): $scratch/files/empty
+Left out (no track file (.trk) in the folder): $scratch/files/empty"
+  same_page "$dvd/c-map.html" "$dvd/c.Trk"
+  ;;
+none)
+  echo "a note" >"$scratch/files/note.txt"
+  make_map "$scratch/files/note.txt"
+  expect 1 "地図に入れません (軌跡ファイルではありません): $scratch/files/note.txt
+Left out (not a track file): $scratch/files/note.txt
+開いたものの中に軌跡ファイル (.trk) がありません。
+None of the opened files is a track file."
+  make_map
+  expect 1 "軌跡ファイル (.trk) を「NAVLOG 地図を作る」で開いてください。
+Open one or more track files with \"NAVLOG map maker\"."
+  make_map --no-such-option
+  expect 2 "navlog-map: unknown option --no-such-option
+usage: navlog-map [--wait] [--] FILE|FOLDER..."
+  [ "$(ls -A "$scratch/files")" = note.txt ] || fail "written: $(ls -A "$scratch/files")"
+  ;;
+names)
+  cd "$scratch/files" || exit 1
+  cp "$track" ./-drive.trk || exit 1
+  make_map -- -drive.trk
+  expect 0 ""
+  same_page "$scratch/files/-drive-map.html" -- -drive.trk
+  odd=$'\e]0;title\a\e[2Jx\xc2\x9b31m.txt'
+  echo "a note" >"$odd"
+  make_map "$odd" ./-drive.trk
+  expect 1 "地図に入れません (軌跡ファイルではありません): ]0;title[2Jx31m.txt
+Left out (not a track file): ]0;title[2Jx31m.txt"
+  ;;
+read-only)
+  mkdir -p "$scratch/dvd" "$scratch/home/書類" "$scratch/config" || exit 1
+  cp "$track" "$scratch/files/drive.trk" || exit 1
+  if ! { mount --bind "$scratch/files" "$scratch/dvd" && mount -o remount,bind,ro "$scratch/dvd"; } 2>/dev/null; then
+    echo "no read-only bind mount can be made here"
+    exit 77
+  fi
+  if touch "$scratch/dvd/x" 2>/dev/null; then
+    echo "the bind mount is not read-only"
+    exit 1
+  fi
+  # The Documents folder as xdg-user-dirs names it; where that tool is
+  # missing, home.
+  # shellcheck disable=SC2016 # as the file has it
+  echo 'XDG_DOCUMENTS_DIR="$HOME/書類"' >"$scratch/config/user-dirs.dirs"
+  documents=$scratch/home/書類
+  command -v xdg-user-dir >/dev/null || documents=$scratch/home
+  say_page() {
+    printf '軌跡ファイルのフォルダーには書き込めないので、地図ページは %s に作ります。\nThe track files'"'"' folder cannot be written: the map page goes to %s.' "$1" "$1"
+  }
+  HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config make_map "$scratch/dvd/drive.trk"
+  expect 0 "$(say_page "$documents/drive-map.html")"
+  same_page "$documents/drive-map.html" "$scratch/dvd/drive.trk"
+  # Without the tool, or where it fails, home.
+  printf '#!/bin/sh\nexit 1\n' >"$scratch/fake/xdg-user-dir"
+  chmod +x "$scratch/fake/xdg-user-dir"
+  PATH=$scratch/fake:$PATH HOME=$scratch/home make_map "$scratch/dvd/drive.trk"
+  expect 0 "$(say_page "$scratch/home/drive-map.html")"
+  same_page "$scratch/home/drive-map.html" "$scratch/dvd/drive.trk"
+  [ "$(ls -A "$scratch/files")" = drive.trk ] || fail "written beside the track: $(ls -A "$scratch/files")"
+  ;;
+wait)
+  command -v script >/dev/null || { echo "no script(1) to give a terminal"; exit 77; }
+  echo "a note" >"$scratch/files/note.txt"
+  cp "$track" "$scratch/files/drive.trk" || exit 1
+  # script(1) gives the map maker a terminal, and KEYS typed in it; what
+  # of them it left is read after it ends and shown as "left:".
+  in_terminal() {
+    local keys=$1
+    shift
+    # shellcheck disable=SC2016 # expanded by the shell in the terminal
+    printf '%b' "$keys" | NAVLOG_NO_BROWSER=1 script -qec "$(printf '%q ' "$scratch/bin/navlog-map" "$@")"'
+      status=$?; read -r -t 10 rest; printf "left:%s\n" "$rest"; exit $status' /dev/null
+  }
+  out=$(in_terminal 'Q\n' --wait "$scratch/files/note.txt")
+  status=$?
+  [ "$status" = 1 ] || fail "status $status after an error, not 1"
+  [[ $out == *"何かキーを押すと閉じます。 Press any key to close."*"left:"$'\r' ]] ||
+    fail "no wait for a key after an error:" "$out"
+  out=$(in_terminal 'Q\n' --wait "$scratch/files/drive.trk")
+  status=$?
+  [ "$status" = 0 ] || fail "status $status, not 0"
+  [[ $out == *"left:Q"$'\r' && $out != *"Press any key"* ]] ||
+    fail "waits, after a page made without a word:" "$out"
+  out=$(in_terminal 'Q\n' "$scratch/files/note.txt")
+  [[ $out == *"left:Q"$'\r' && $out != *"Press any key"* ]] || fail "waits without --wait:" "$out"
+  ;;
+*)
+  echo "no part $part"
+  exit 1
+  ;;
+esac
+exit "$failed"
