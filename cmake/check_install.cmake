@@ -16,14 +16,16 @@ if(WINDOWS)
     list(APPEND files navlog-web.html)
   endif()
 else()
-  set(files bin/navlog bin/navlog-export
+  set(files bin/navlog bin/navlog-export bin/navlog-map
             share/man/man1/navlog.1.gz share/man/man1/navlog-export.1.gz
-            share/doc/navlog/README.md share/doc/navlog/LICENSE
-            share/doc/navlog/copyright share/doc/navlog/changelog.gz)
+            share/man/man1/navlog-map.1.gz
+            share/doc/navlog/README.md share/doc/navlog/README.ja.md share/doc/navlog/LICENSE
+            share/doc/navlog/copyright share/doc/navlog/changelog.gz
+            share/applications/navlog-map.desktop share/mime/packages/navlog.xml
+            share/icons/hicolor/scalable/apps/navlog.svg)
   set(program bin/navlog-export)
   if(WEB_PAGE)
-    list(APPEND files share/navlog/navlog-web.html share/applications/navlog-web.desktop
-                      share/icons/hicolor/scalable/apps/navlog.svg)
+    list(APPEND files share/navlog/navlog-web.html share/applications/navlog-web.desktop)
   endif()
 endif()
 foreach(file IN LISTS files)
