@@ -70,10 +70,12 @@ is_no_track_file() {
 # A folder's track files, in the order of their paths from it. Links to
 # folders are not followed, so that no loop can hold the walk.
 tracks_in() {
-  local folder=$1 path
+  local folder=$1 start=$1 path
+  # find would take a name that begins with "-" for an option.
+  [[ $start == -* ]] && start=./$start
   while IFS= read -r -d '' path; do
     files+=("${folder%/}/$path")
-  done < <(find "$folder" -mindepth 1 -xtype f -iname '*.trk' -printf '%P\0' 2>/dev/null |
+  done < <(find "$start" -mindepth 1 -xtype f -iname '*.trk' -printf '%P\0' 2>/dev/null |
     LC_ALL=C sort -z)
 }
 

@@ -9,8 +9,8 @@
 #   not followed; a file named .trk that is no track file is left out with
 #   a word, and the others make the page, named after the folder.
 # none: nothing that is a track file: a word, status 1, no page.
-# names: a name that begins with "-" is a file; control characters in a
-#   name do not reach the terminal.
+# names: a name that begins with "-" is a file or a folder; control
+#   characters in a name do not reach the terminal.
 # read-only: a track file in a folder that takes no new file, as on a DVD:
 #   the page goes to the user's Documents folder, or home where there is
 #   none, and the map maker says so. A bind mount makes the folder
@@ -108,6 +108,10 @@ names)
   make_map -- -drive.trk
   expect 0 ""
   same_page "$scratch/files/-drive-map.html" -- -drive.trk
+  mkdir -- -DVD && cp "$track" -- -DVD/a.trk || exit 1
+  make_map -- -DVD
+  expect 0 ""
+  same_page "$scratch/files/-DVD-map.html" -- -DVD/a.trk
   odd=$'\e]0;title\a\e[2Jx\xc2\x9b31m.txt'
   echo "a note" >"$odd"
   make_map "$odd" ./-drive.trk
