@@ -28,20 +28,15 @@ make_map() {
   NAVLOG_NO_BROWSER=1 "$wine" "$scratch/tools/地図を作る.exe" "$@" </dev/null 2>&1 >/dev/null
 }
 failed=0
+# shellcheck source=read_only_view.sh
+. "$(dirname "$0")/read_only_view.sh"
 
 case $part in
 read-only)
   mkdir -p "$scratch/files" "$scratch/cd" || exit 1
   name=navlog-read-only-test-$$
   cp "$track" "$scratch/files/$name.trk" || exit 1
-  if ! { mount --bind "$scratch/files" "$scratch/cd" && mount -o remount,bind,ro "$scratch/cd"; } 2>/dev/null; then
-    echo "no read-only bind mount can be made here"
-    exit 77
-  fi
-  if touch "$scratch/cd/x" 2>/dev/null; then
-    echo "the bind mount is not read-only"
-    exit 1
-  fi
+  read_only_view "$scratch/files" "$scratch/cd"
   user=$(id -un)
   documents=$(cd "$WINEPREFIX/drive_c/users/$user/Documents" && pwd -P) || exit 1
   if [ -e "$documents/$name-map.html" ]; then

@@ -30,6 +30,8 @@ mkdir -p "$scratch/bin" "$scratch/fake" "$scratch/files" || exit 1
 cp "$maker" "$scratch/bin/navlog-map" && cp "$exporter" "$scratch/bin/navlog-export" || exit 1
 trap 'umount "$scratch/dvd" 2>/dev/null' EXIT
 failed=0
+# shellcheck source=read_only_view.sh
+. "$(dirname "$0")/read_only_view.sh"
 fail() {
   printf '%s\n' "$@"
   failed=1
@@ -121,14 +123,7 @@ Left out (not a track file): ]0;title[2Jx31m.txt"
 read-only)
   mkdir -p "$scratch/dvd" "$scratch/home/書類" "$scratch/config" || exit 1
   cp "$track" "$scratch/files/drive.trk" || exit 1
-  if ! { mount --bind "$scratch/files" "$scratch/dvd" && mount -o remount,bind,ro "$scratch/dvd"; } 2>/dev/null; then
-    echo "no read-only bind mount can be made here"
-    exit 77
-  fi
-  if touch "$scratch/dvd/x" 2>/dev/null; then
-    echo "the bind mount is not read-only"
-    exit 1
-  fi
+  read_only_view "$scratch/files" "$scratch/dvd"
   # The Documents folder as xdg-user-dirs names it; where that tool is
   # missing, home.
   # shellcheck disable=SC2016 # as the file has it
