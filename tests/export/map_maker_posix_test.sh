@@ -3,7 +3,8 @@
 # it, each PART a test of its own:
 #
 # file: a track file gives the page beside it, byte for byte what
-#   navlog-export writes for it, and the desktop's opener is started on it.
+#   navlog-export writes for it, and the desktop's opener is started on it,
+#   or sensible-browser where there is none; with neither, a word.
 # folder: a folder gives its track files and those of the folders within,
 #   in the order of their paths, in any case of ".trk", links to folders
 #   not followed; a file named .trk that is no track file is left out with
@@ -71,6 +72,23 @@ file)
   [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
     fail "the opener was given: $(cat "$scratch/args" 2>/dev/null)"
   [ -s "$scratch/files/drive-map.html" ] || fail "no page with the opener"
+  # Without xdg-utils, sensible-browser; without either, a word and status
+  # 1. A PATH of its own holds only the tools that the map maker uses, and
+  # mv for the stand-in.
+  mkdir "$scratch/bare" "$scratch/sensible" || exit 1
+  for tool in cmp dirname find mv readlink realpath sed setsid sort tr; do
+    ln -s "$(command -v "$tool")" "$scratch/bare/$tool" || exit 1
+  done
+  mv "$scratch/fake/xdg-open" "$scratch/sensible/sensible-browser"
+  rm -f "$scratch/args"
+  ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" \
+    "$scratch/files/drive.trk" </dev/null || fail "status $? with sensible-browser"
+  for _ in $(seq 100); do [ -e "$scratch/args" ] && break; sleep 0.1; done
+  [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
+    fail "sensible-browser was given: $(cat "$scratch/args" 2>/dev/null)"
+  said=$(PATH=$scratch/bare "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
+  status=$?
+  expect 1 "$scratch/files/drive-map.html を開けません。 cannot be opened."
   ;;
 folder)
   dvd=$scratch/files/DVD
