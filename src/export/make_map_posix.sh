@@ -67,8 +67,9 @@ is_no_track_file() {
   [ $? = 1 ]
 }
 
-# A folder's track files, in the order of their paths from it. Links to
-# folders are not followed, so that no loop can hold the walk.
+# A folder's track files, in the order of their paths from it, added to
+# the list files. Links to folders are not followed, so that no loop can
+# hold the walk.
 tracks_in() {
   local folder=$1 start=$1 path
   # find would take a name that begins with "-" for an option.
@@ -136,7 +137,8 @@ fi
 # folder takes the page. A folder that is not there is left to
 # navlog-export to report.
 folder=${page%/*}
-if [ -d "${folder:-/}" ] && [ ! -w "${folder:-/}" ]; then
+folder=${folder:-/}
+if [ -d "$folder" ] && [ ! -w "$folder" ]; then
   documents=$(xdg-user-dir DOCUMENTS 2>/dev/null) || documents=
   [ -d "$documents" ] || documents=${HOME:-}
   if [ -d "$documents" ]; then

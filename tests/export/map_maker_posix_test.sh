@@ -56,11 +56,18 @@ same_page() {
 
 case $part in
 file)
+  # opened OPENER: the stand-in OPENER, started in a session of its own,
+  # must have been given the page.
+  opened() {
+    for _ in $(seq 100); do [ -e "$scratch/args" ] && break; sleep 0.1; done
+    [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
+      fail "$1 was given: $(cat "$scratch/args" 2>/dev/null)"
+  }
   cp "$track" "$scratch/files/drive.trk" || exit 1
   make_map "$scratch/files/drive.trk"
   expect 0 ""
   same_page "$scratch/files/drive-map.html" "$scratch/files/drive.trk"
-  # The opener, started in a session of its own, records what it was given.
+  # The opener records what it was given.
   # shellcheck disable=SC2016 # the fake's own words
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$ARGS.part" && mv "$ARGS.part" "$ARGS"\n' \
     >"$scratch/fake/xdg-open"
@@ -68,9 +75,7 @@ file)
   rm -f "$scratch/files/drive-map.html"
   ARGS=$scratch/args PATH=$scratch/fake:$PATH "$scratch/bin/navlog-map" --wait \
     "$scratch/files/drive.trk" </dev/null || fail "status $? with the opener"
-  for _ in $(seq 100); do [ -e "$scratch/args" ] && break; sleep 0.1; done
-  [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
-    fail "the opener was given: $(cat "$scratch/args" 2>/dev/null)"
+  opened xdg-open
   [ -s "$scratch/files/drive-map.html" ] || fail "no page with the opener"
   # Without xdg-utils, sensible-browser; without either, a word and status
   # 1. A PATH of its own holds only the tools that the map maker uses, and
@@ -83,9 +88,7 @@ file)
   rm -f "$scratch/args"
   ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" \
     "$scratch/files/drive.trk" </dev/null || fail "status $? with sensible-browser"
-  for _ in $(seq 100); do [ -e "$scratch/args" ] && break; sleep 0.1; done
-  [ "$(cat "$scratch/args" 2>/dev/null)" = "$scratch/files/drive-map.html" ] ||
-    fail "sensible-browser was given: $(cat "$scratch/args" 2>/dev/null)"
+  opened sensible-browser
   said=$(PATH=$scratch/bare "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
   status=$?
   expect 1 "$scratch/files/drive-map.html を開けません。 cannot be opened."
