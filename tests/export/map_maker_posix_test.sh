@@ -170,12 +170,13 @@ wait)
   echo "a note" >"$scratch/files/note.txt"
   cp "$track" "$scratch/files/drive.trk" || exit 1
   # script(1) gives the map maker a terminal, and KEYS typed in it; what
-  # of them it left is read after it ends and shown as "left:".
+  # of them it left is read after it ends and shown as "left:". script runs
+  # its command with $SHELL, or sh where that is unset: it needs bash's read.
   in_terminal() {
     local keys=$1
     shift
     # shellcheck disable=SC2016 # expanded by the shell in the terminal
-    printf '%b' "$keys" | NAVLOG_NO_BROWSER=1 script -qec "$(printf '%q ' "$scratch/bin/navlog-map" "$@")"'
+    printf '%b' "$keys" | NAVLOG_NO_BROWSER=1 SHELL=$BASH script -qec "$(printf '%q ' "$scratch/bin/navlog-map" "$@")"'
       status=$?; read -r -t 10 rest; printf "left:%s\n" "$rest"; exit $status' /dev/null
   }
   out=$(in_terminal 'Q\n' --wait "$scratch/files/note.txt")
