@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t MOST_BYTES = std::size_t{64} << 20;
 // A node's line takes some 30 bytes.
 constexpr std::size_t LINE_ROOM = 256;
+// TKY2JGD.par holds some 392,000 nodes. The nodes, not the bytes, bound
+// the memory: a file of short lines could hold millions.
+constexpr std::size_t MOST_NODES = 1'000'000;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
@@ -81,6 +84,22 @@ bool parse_seconds(std::string_view text, double &value) {
     return whole && std::isfinite(value) && std::fabs(value) < 3600;
 }
 
+// The cell along one axis: its index, and how far across it the position
+// lies. A position that a track file puts on a line of the mesh comes out
+// of the division a rounding error off it, either side: it is taken onto
+// the line, into the cell that begins there, so that a point on the grid's
+// southern or western edge is in the grid.
+void cell_along(double at, double &index, double &fraction) {
+    const double nearest = std::round(at);
+    if (std::fabs(at - nearest) < 1e-9) {
+        index = nearest;
+        fraction = 0;
+    } else {
+        index = std::floor(at);
+        fraction = at - index;
+    }
+}
+
 }  // namespace
 
 bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
@@ -109,6 +128,11 @@ bool MeshGrid::read(std::FILE *in, Form form, std::string &problem) {
                       ": expected a mesh code of 8 digits and two corrections in "
                       "arc-seconds, as \"54401027   11.49105  -11.80078\", not \"" +
                       shown(line.substr(0, 60)) + "\"";
+            return false;
+        }
+        if (nodes_.size() == MOST_NODES) {
+            problem = "holds over " + std::to_string(MOST_NODES) +
+                      " nodes, more than any grid GSI publishes";
             return false;
         }
         node.key = key_of(i, j);
@@ -177,23 +201,25 @@ const MeshGrid::Node *MeshGrid::find(std::int64_t i, std::int64_t j) const {
 }
 
 bool MeshGrid::correction_at(Position p, Correction &c) const {
-    double y = p.latitude * 120, x = p.longitude * 80;
-    double i = std::floor(y), j = std::floor(x);
+    double i, j, t, u;
+    cell_along(p.latitude * 120, i, t);
+    cell_along(p.longitude * 80, j, u);
     // Outside the mesh's numbering (south of the equator, west of 100
     // degrees east or east of 180) there is no node.
     if (!(i >= 0 && i < 100 * 80 && j >= 100 * 80 && j < 180 * 80)) {
         c = {};
         return form_ == Form::PatchJgd;
     }
-    double t = y - i, u = x - j;
     auto ii = static_cast<std::int64_t>(i), jj = static_cast<std::int64_t>(j);
     const Node *corners[4] = {find(ii, jj), find(ii, jj + 1), find(ii + 1, jj),
                               find(ii + 1, jj + 1)};
     const double weights[4] = {(1 - t) * (1 - u), (1 - t) * u, t * (1 - u), t * u};
     c = {};
     for (int k = 0; k < 4; ++k) {
+        // A corner that the position's line leaves without weight may be
+        // missing, as on the grid's northern and eastern edges.
         if (corners[k] == nullptr) {
-            if (form_ == Form::Tky2jgd)
+            if (form_ == Form::Tky2jgd && weights[k] != 0)
                 return false;
             continue;
         }

@@ -35,11 +35,12 @@ class MeshGrid {
 
     // Reads the file, line by line. False for a file that is not in the
     // form, with a message that names its first wrong line and what the
-    // line should hold; for one of more than 64 MiB; for a failed read.
+    // line should hold; for one of more than 64 MiB or a million nodes;
+    // for a failed read.
     bool read(std::FILE *in, Form form, std::string &problem);
 
     // The corrections at a position, or false where a corner of its cell
-    // is missing from a TKY2JGD grid.
+    // that carries weight is missing from a TKY2JGD grid.
     bool correction_at(Position p, Correction &c) const;
 
     std::size_t nodes() const {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -277,26 +278,21 @@ std::string ntv2_of(const std::vector<Node> &nodes, int south, int west, int row
 
 using GridAgainstProj = test::TempFolderTest;
 
-// Positions moved by the grid agree with PROJ's hgridshift over the same
-// nodes (as NTv2 holds them, in float) to 1e-9 degrees.
-TEST_F(GridAgainstProj, MovesAsHgridshiftDoes) {
-    std::vector<Node> nodes = corner_nodes();
+// The positions of the points, moved by the grid of the nodes, against
+// PROJ's hgridshift over the same nodes (as NTv2 holds them, in float), to
+// 1e-9 degrees; every point must be moved by the grid. The nodes are the
+// block of ROWS by COLUMNS from SOUTH, WEST.
+void expect_as_hgridshift(const std::filesystem::path &dir, std::vector<Node> nodes, int south,
+                          int west, int rows, int columns, const std::vector<TrackPoint> &points) {
     // The corrections as float has them, so that both sides start alike.
     for (Node &n : nodes) {
         n.north = static_cast<float>(n.north);
         n.east = static_cast<float>(n.east);
     }
-    test::write_file(dir_ / "grid.gsb", ntv2_of(nodes, 4319, 11199, 3, 3));
+    test::write_file(dir / "grid.gsb", ntv2_of(nodes, south, west, rows, columns));
     MeshGrid grid = grid_of(par_text(nodes, 2), MeshGrid::Form::Tky2jgd);
     ExportOptions options;
     options.grid = &grid;
-
-    std::mt19937 random(15484);
-    std::uniform_int_distribution<std::uint32_t> latitude(4319 * 240, 4321 * 240 - 1);
-    std::uniform_int_distribution<std::uint32_t> longitude(11199 * 360, 11201 * 360 - 1);
-    std::vector<TrackPoint> points = {{.longitude = 11200 * 360, .latitude = 4320 * 240}};
-    for (int k = 0; k < 200; ++k)
-        points.push_back({.longitude = longitude(random), .latitude = latitude(random)});
     std::string input;
     for (const TrackPoint &p : points) {
         char line[160];
@@ -307,7 +303,7 @@ TEST_F(GridAgainstProj, MovesAsHgridshiftDoes) {
     test::RunOptions run;
     run.stdin_bytes = input;
     test::Result cct = test::run_program(
-        "cct", dir_, {"-d", "12", "+proj=hgridshift", "+grids=" + (dir_ / "grid.gsb").string()},
+        "cct", dir, {"-d", "12", "+proj=hgridshift", "+grids=" + (dir / "grid.gsb").string()},
         test::Stdout::File, run);
     if (cct.status == 127)
         GTEST_SKIP() << test::reader_missing("PROJ's cct");
@@ -318,10 +314,73 @@ TEST_F(GridAgainstProj, MovesAsHgridshiftDoes) {
         ASSERT_TRUE(lines >> lon >> lat >> z >> t) << cct.out.substr(0, 500);
         bool by_grid;
         Position moved = position_of(p, options, &by_grid);
-        EXPECT_TRUE(by_grid);
+        EXPECT_TRUE(by_grid) << p.latitude << " " << p.longitude;
         EXPECT_NEAR(moved.latitude, lat, 1e-9) << p.latitude << " " << p.longitude;
         EXPECT_NEAR(moved.longitude, lon, 1e-9) << p.latitude << " " << p.longitude;
     }
+}
+
+TEST_F(GridAgainstProj, MovesAsHgridshiftDoes) {
+    std::mt19937 random(15484);
+    std::uniform_int_distribution<std::uint32_t> latitude(4319 * 240, 4321 * 240 - 1);
+    std::uniform_int_distribution<std::uint32_t> longitude(11199 * 360, 11201 * 360 - 1);
+    std::vector<TrackPoint> points = {{.longitude = 11200 * 360, .latitude = 4320 * 240}};
+    for (int k = 0; k < 200; ++k)
+        points.push_back({.longitude = longitude(random), .latitude = latitude(random)});
+    expect_as_hgridshift(dir_, corner_nodes(), 4319, 11199, 3, 3, points);
+}
+
+// A grid of one cell, nodes 48300050, 48300051, 48300060 and 48300061
+// near 32 N 130 E: a point on any of its four lines or corners is in it,
+// though no cell lies beyond. A track file's units put a point on such a
+// line, at 240 to a latitude line and 360 to a longitude line, where the
+// division in degrees falls a little short of it.
+TEST_F(GridAgainstProj, APointOnTheGridsEdgesIsInIt) {
+    const std::vector<Node> nodes = {{3845, 10400, 11.49105, -11.80078},
+                                     {3845, 10401, 11.50218, -11.79104},
+                                     {3846, 10400, 11.48301, -11.81296},
+                                     {3846, 10401, 11.49456, -11.80317}};
+    std::vector<TrackPoint> points;
+    for (std::uint32_t lat : {3845u * 240, 3845u * 240 + 100, 3846u * 240})
+        for (std::uint32_t lon : {10400u * 360, 10400u * 360 + 170, 10401u * 360})
+            points.push_back({.longitude = lon, .latitude = lat});
+    expect_as_hgridshift(dir_, nodes, 3845, 10400, 2, 2, points);
+}
+
+// Every one of the mesh's latitude and longitude lines that Japan's grid
+// spans, as a track file puts a point on it, is taken as that line: the
+// point gets the corrections of the nodes on it alone.
+TEST(MeshGrid, APointOnALineTakesItsNodesAlone) {
+    for (int i = 20 * 120; i <= 46 * 120; ++i) {
+        const int j = 10400 + i % 3200;
+        const std::vector<Node> nodes = {{i, j, 1, 2}, {i, j + 1, 3, 4}};
+        MeshGrid grid = grid_of(par_text(nodes, 2), MeshGrid::Form::Tky2jgd);
+        ExportOptions options;
+        options.grid = &grid;
+        bool by_grid;
+        const TrackPoint on_node{.longitude = static_cast<std::uint32_t>(j) * 360,
+                                 .latitude = static_cast<std::uint32_t>(i) * 240};
+        const Position tokyo{.longitude = j / 80.0, .latitude = i / 120.0};
+        Position moved = position_of(on_node, options, &by_grid);
+        ASSERT_TRUE(by_grid) << "line " << i;
+        EXPECT_NEAR(moved.latitude, tokyo.latitude + 1 / 3600.0, 1e-12) << "line " << i;
+        EXPECT_NEAR(moved.longitude, tokyo.longitude + 2 / 3600.0, 1e-12) << "line " << i;
+    }
+}
+
+// The nodes bound what a grid takes of memory, not its bytes: a file of
+// short lines, under the size limit, with more nodes than any grid.
+TEST(MeshGrid, RefusesMoreNodesThanAnyGrid) {
+    std::string text = HEAD;
+    for (int n = 0; n <= 1'000'000; ++n)
+        text += mesh_code(2400 + n / 3200, 10400 + n % 3200) + " 0 0\n";
+    ASSERT_LT(text.size(), std::size_t{64} << 20);
+    std::FILE *in = test::stream_over(text);
+    MeshGrid grid;
+    std::string problem;
+    EXPECT_FALSE(grid.read(in, MeshGrid::Form::Tky2jgd, problem));
+    EXPECT_EQ(problem, "holds over 1000000 nodes, more than any grid GSI publishes");
+    std::fclose(in);
 }
 
 }  // namespace
