@@ -60,6 +60,11 @@ class GpxWriter final : public DocumentWriter {
             std::fputs("  </metadata>\n", out_);
         }
         spool_.release();
+        // The texts alternate, a track's head and its end: where the spool
+        // lost the rest of the document, the track it stopped in is closed
+        // all the same.
+        if (spool_.texts_out() % 2 != 0)
+            std::fputs("    </trkseg>\n  </trk>\n", out_);
         std::fputs("</gpx>\n", out_);
     }
     int lost() const override {

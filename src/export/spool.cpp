@@ -42,13 +42,14 @@ std::string Spool::unheld_warning(std::string_view lacking) const {
 void Spool::text(std::string_view s) {
     if (!held()) {
         out_.text(s);
+        ++texts_out_;
         return;
     }
     for (std::size_t at = 0; at < s.size(); at += TEXT_PIECE) {
         std::string_view piece = s.substr(at, TEXT_PIECE);
         std::size_t length = piece.size();
         char *to = held_->reserve(TEXT_HEAD + length);
-        *to = TEXT;
+        *to = at + length == s.size() ? LAST_PIECE : TEXT;
         std::memcpy(to + 1, &length, sizeof length);
         std::memcpy(to + TEXT_HEAD, piece.data(), length);
         held_->commit(to + TEXT_HEAD + length);
@@ -80,7 +81,7 @@ std::size_t Spool::replay(std::string_view records) {
             at += POINT_RECORD;
             continue;
         }
-        if (*record != TEXT)
+        if (*record != TEXT && *record != LAST_PIECE)
             return std::string_view::npos;
         if (left < TEXT_HEAD)
             break;
@@ -91,6 +92,8 @@ std::size_t Spool::replay(std::string_view records) {
         if (left < TEXT_HEAD + length)
             break;
         out_.text(records.substr(at + TEXT_HEAD, length));
+        if (*record == LAST_PIECE)
+            ++texts_out_;
         at += TEXT_HEAD + length;
     }
     return at;

@@ -47,12 +47,18 @@ class Spool {
     int lost() const {
         return lost_;
     }
+    // How many of the texts given reached the document whole, so that a
+    // document that lost some can still close what it opened.
+    std::size_t texts_out() const {
+        return texts_out_;
+    }
 
   private:
     // Held, a text is TEXT, its length and its bytes, in pieces of at most
-    // TEXT_PIECE; a point is POINT and the position as it lies in memory.
+    // TEXT_PIECE, the last piece of a text LAST_PIECE; a point is POINT and
+    // the position as it lies in memory.
     // The file is this run's alone, and read back by this same program.
-    static constexpr char TEXT = 'T', POINT = 'P';
+    static constexpr char TEXT = 'T', LAST_PIECE = 'L', POINT = 'P';
     static constexpr std::size_t TEXT_PIECE = 4096;
     static constexpr std::size_t TEXT_HEAD = 1 + sizeof(std::size_t);
     static constexpr std::size_t POINT_RECORD = 1 + sizeof(Position);
@@ -63,6 +69,7 @@ class Spool {
     PointText out_;                   // the document's text
     std::optional<HeldBuffer> held_;  // the records on their way to file_
     int lost_ = 0;
+    std::size_t texts_out_ = 0;
     std::string unheld_;  // the folder and why, where no file could be made
     void lose();
     // Holds in file from now on, or in nothing where it is nullptr.
