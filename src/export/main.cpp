@@ -3,8 +3,9 @@
 // a map page (formats.hpp).
 //
 // With -o, the file is replaced only when every named file was exported,
-// and never when it is one of the inputs; "-" names standard input among
-// the files and standard output after -o.
+// and never when it is one of the inputs or a grid; "-" names standard
+// input among the files and standard output after -o. -T takes more names
+// from a list, one a line or each ended by a NUL byte.
 //
 // On Windows, names come from the UTF-16 command line and reach the
 // documents as UTF-8, "*" and "?" in file arguments are expanded as a Unix
@@ -19,8 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -41,6 +44,7 @@ constexpr char VERSION[] = NAVLOG_VERSION;
 
 constexpr char HELP_HEAD[] =
     "Usage: navlog-export [OPTIONS] FILE...\n"
+    "   or: navlog-export [OPTIONS] -T LIST [FILE...]\n"
     "Writes the journeys recorded in car-navigation track files as one map\n"
     "document, one track for each FILE (\"-\" reads standard input, once).\n"
     "\n"
@@ -63,12 +67,18 @@ constexpr char HELP_TAIL[] =
     "                          --grid names a PatchJGD file, applied after it\n"
     "  -z, --utc-offset OFFSET offset from UTC of the unit's clock, as Z, +HH,\n"
     "                          +HHMM or +HH:MM (default +09:00)\n"
+    "  -T, --files-from LIST   export the files named in LIST too (\"-\": standard\n"
+    "                          input), after the FILEs: one a line, or each\n"
+    "                          ended by a NUL byte where LIST holds one (as\n"
+    "                          find -print0 writes it), each as it is: \"-\" there\n"
+    "                          is a file of that name\n"
     "  -o, --output FILE       write to FILE (\"-\": standard output), replacing it\n"
     "                          only once every FILE was exported and the whole\n"
-    "                          document is written; an input or a read-only file\n"
-    "                          is never replaced; a run killed by SIGKILL can\n"
-    "                          leave .FILE.XXXXXX beside it where the system has\n"
-    "                          no anonymous temporary files (Linux has)\n"
+    "                          document is written; an input, a grid or a\n"
+    "                          read-only file is never replaced; a run killed by\n"
+    "                          SIGKILL can leave .FILE.XXXXXX beside it where\n"
+    "                          the system has no anonymous temporary files\n"
+    "                          (Linux has)\n"
     "  -h, --help              show this help and exit\n"
     "  -V, --version           show the version and exit\n"
     "\n"
@@ -116,6 +126,47 @@ bool parse_offset(std::string_view s, int &minutes) {
 constexpr int TILES = 256;
 constexpr int ATTRIBUTION = 257;
 constexpr int GRID = 258;
+
+// A list of names is read whole before the run; one this large is no list
+// of track files, and an endless one (a device) ends here.
+constexpr std::size_t MOST_LIST_BYTES = std::size_t{64} << 20;
+
+// The names in a list of files: NUL-ended where it holds a NUL byte, as
+// find -print0 and xargs -0 have them, else one a line (a CR before the
+// line end dropped, as a list made on Windows has it); empty names are
+// skipped. A name is a file's, "-" too, which is read as ./- so that it
+// is not taken for standard input. False, with the problem, where the
+// list cannot be read.
+bool read_file_list(std::FILE *in, std::vector<std::string> &names, std::string &problem) {
+    std::string text;
+    char block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+        if (text.size() + n > MOST_LIST_BYTES) {
+            problem = "is over " + std::to_string(MOST_LIST_BYTES >> 20) +
+                      " MiB, larger than any list of track files";
+            return false;
+        }
+        text.append(block, n);
+    }
+    if (std::ferror(in)) {
+        problem = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    const bool nul_ended = text.find('\0') != std::string::npos;
+    const char end = nul_ended ? '\0' : '\n';
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t stop = std::min(text.find(end, at), text.size());
+        std::string name = text.substr(at, stop - at);
+        if (!nul_ended && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (name == "-")
+            name = "./-";
+        if (!name.empty())
+            names.push_back(std::move(name));
+        at = stop + 1;
+    }
+    return true;
+}
 
 constexpr char GRID_FILE[] = "TKY2JGD.par";
 
@@ -203,8 +254,8 @@ std::string tile_template_problem(std::string_view s) {
     return "";
 }
 
-// The input among the files that is the given file, if any.
-const char *input_that_is(const FileIdentity &out, const std::vector<std::string> &files) {
+// The file among the files that is the given file, if any.
+const char *file_that_is(const FileIdentity &out, const std::vector<std::string> &files) {
     for (const std::string &f : files) {
         FileIdentity in;
         if (identity_of(f, in) && in == out)
@@ -240,10 +291,7 @@ bool export_named(const char *name, const ExportOptions &options, DocumentWriter
     return ok;
 }
 
-}  // namespace
-
-int main(int argc, char *system_argv[]) {
-    ready_standard_streams();
+int run(int argc, char *system_argv[]) {
 #ifdef _WIN32
     // A console shows the text whatever its code page.
     navlog::console_windows::route(1, navlog::ConsoleBytes::Utf8);
@@ -263,6 +311,7 @@ int main(int argc, char *system_argv[]) {
     bool attribution_given = false;
     ExportOptions options;
     const char *output = nullptr;
+    const char *list = nullptr;
 
     static const option LONG_OPTIONS[] = {
         {"format", required_argument, nullptr, 'f'},
@@ -272,13 +321,14 @@ int main(int argc, char *system_argv[]) {
         {"tiles", required_argument, nullptr, TILES},
         {"attribution", required_argument, nullptr, ATTRIBUTION},
         {"grid", required_argument, nullptr, GRID},
+        {"files-from", required_argument, nullptr, 'T'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, ":f:d:z:o:hV", LONG_OPTIONS, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, ":f:d:z:o:T:hV", LONG_OPTIONS, nullptr)) != -1) {
         switch (c) {
         case 'f':
             format = find_format(optarg);
@@ -317,6 +367,11 @@ int main(int argc, char *system_argv[]) {
             if (grids.size() == 2)
                 usage_error("at most two --grid: TKY2JGD.par, then a PatchJGD file");
             grids.emplace_back(optarg);
+            break;
+        case 'T':
+            if (list != nullptr)
+                usage_error("at most one --files-from");
+            list = optarg;
             break;
         case 'h':
             print_help();
@@ -358,11 +413,12 @@ int main(int argc, char *system_argv[]) {
     const bool grid_named = !grids.empty() && grids[0] != "none";
     if ((grid_named || grids.size() == 2) && !options.tokyo_datum)
         usage_error("option '--grid' is only for positions on the Tokyo datum (-d tokyo)");
-    if (optind >= argc)
+    if (optind >= argc && list == nullptr)
         usage_error("no track file given");
 
     // The grids, read once for the run.
     MeshGrid grid, patch;
+    std::vector<std::string> grid_paths;
     if (options.tokyo_datum) {
         std::string grid_path = grid_named ? grids[0] : "";
         std::FILE *grid_file = grid_named      ? open_file(grid_path, "rb")
@@ -370,6 +426,7 @@ int main(int argc, char *system_argv[]) {
                                                : nullptr;
         if (grid_file != nullptr || grid_named) {
             read_grid(grid_path, grid_file, MeshGrid::Form::Tky2jgd, grid);
+            grid_paths.push_back(grid_path);
             options.grid = &grid;
             options.grid_name = base_name(grid_path);
             writer_options.transformation = "Tokyo datum to JGD2000 by GSI's grid " +
@@ -378,6 +435,7 @@ int main(int argc, char *system_argv[]) {
         }
         if (grids.size() == 2) {
             read_grid(grids[1], open_file(grids[1], "rb"), MeshGrid::Form::PatchJgd, patch);
+            grid_paths.push_back(grids[1]);
             options.patch = &patch;
             writer_options.transformation += ", then by GSI's PatchJGD grid " + base_name(grids[1]);
         }
@@ -397,20 +455,44 @@ int main(int argc, char *system_argv[]) {
         }
         inputs.insert(inputs.end(), files.begin(), files.end());
     }
+    // Standard input that holds the list holds no track.
+    const bool list_from_stdin = list != nullptr && std::strcmp(list, "-") == 0;
+    if (list != nullptr) {
+        std::FILE *in = list_from_stdin ? stdin : open_file(list, "rb");
+        std::string problem = in == nullptr ? std::strerror(errno) : "";
+        const std::size_t before = inputs.size();
+        if (in != nullptr && !read_file_list(in, inputs, problem))
+            inputs.resize(before);
+        if (in != nullptr && !list_from_stdin)
+            std::fclose(in);
+        const char *name = list_from_stdin ? "standard input" : list;
+        if (!problem.empty()) {
+            warn(stderr, "%s: %s; nothing written", shown(name).c_str(), problem.c_str());
+            return 1;
+        }
+        if (inputs.size() == before) {
+            warn(stderr, "%s: names no file", shown(name).c_str());
+            status = 1;
+        }
+    }
 
     OutputFile file;
     std::FILE *out = stdout;
     const bool opened = output == nullptr || file.open(output);
-    // The file that the document replaces or goes to is no input: checked
-    // on that very file, once it is open, and on standard output too. An
-    // input that may not be written is named as the input it is.
+    // The file that the document replaces or goes to is no input and no
+    // grid: checked on that very file, once it is open, and on standard
+    // output too. An input that may not be written is named as the input
+    // it is.
     FileIdentity target;
     if (output != nullptr ? file.replaces(target) : identity_of_standard_output(target)) {
-        if (const char *input = input_that_is(target, inputs)) {
+        const char *input = file_that_is(target, inputs);
+        const char *grid_file = input == nullptr ? file_that_is(target, grid_paths) : nullptr;
+        if (input != nullptr || grid_file != nullptr) {
             file.discard();
-            warn(stderr, "%s: is the input %s as well; nothing written",
+            warn(stderr, "%s: is the %s %s as well; nothing written",
                  output != nullptr ? shown(output).c_str() : "standard output",
-                 shown(input).c_str());
+                 input != nullptr ? "input" : "grid",
+                 shown(input != nullptr ? input : grid_file).c_str());
             return 1;
         }
     }
@@ -433,7 +515,7 @@ int main(int argc, char *system_argv[]) {
             writer_options.title =
                 clean_utf8(file_stem(inputs[0] == "-" ? "stdin" : inputs[0])) + " - navlog-export";
         auto writer = format->make(out, writer_options);
-        bool stdin_read = false;
+        bool stdin_read = list_from_stdin;
         for (const std::string &file : inputs)
             if (!export_named(file.c_str(), options, *writer, stdin_read))
                 status = 1;
@@ -462,4 +544,20 @@ int main(int argc, char *system_argv[]) {
         status = 1;
     }
     return status;
+}
+
+}  // namespace
+
+// Memory that runs out ends the run with a word, as any failure does: the
+// output file is left as it was, as the unwinding discards it.
+int main(int argc, char *argv[]) {
+    ready_standard_streams();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fflush(stdout);
+        warn(stderr, "out of memory; the document is incomplete, and a file given to -o is left "
+                     "as it was");
+        return 1;
+    }
 }

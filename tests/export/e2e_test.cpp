@@ -174,6 +174,13 @@ std::string kml_without_points(const std::string &name, const std::string &when,
     return kml_head(title, transformation) + kml_placemark(name, when, "0", "0.000", "") + KML_TAIL;
 }
 
+// Standard input that holds the given bytes.
+RunOptions with_stdin(const std::string &bytes) {
+    RunOptions options;
+    options.stdin_bytes = bytes;
+    return options;
+}
+
 // Standard output appended to a file of the folder, as ">>" does.
 RunOptions appending_to(const std::string &name) {
     RunOptions options;
@@ -255,6 +262,10 @@ std::vector<Case> cases() {
     const std::string gpx_without_metadata = without(GPX, "  <metadata>", "  <trk>");
     const std::string kml_without_descriptions =
         without(KML, "      <description>recorded", "      <TimeStamp>");
+
+    const std::string listed = test::ON_WINDOWS ? "a b.trk" : "a\nb.trk";
+    // The document drops the line feed, as it drops every control character.
+    const std::string listed_in_csv = test::ON_WINDOWS ? listed : "ab.trk";
 
     std::vector<Case> rows = {
         // The four formats.
@@ -933,6 +944,80 @@ std::vector<Case> cases() {
          Stdout::File,
          {{"d.trk", d}, {"sub/real.gpx", GPX}},
          {{"sub/out.gpx", "real.gpx"}}},
+        {"the grid as the output",
+         {"-f", "csv", "--grid", "g.par", "-o", "g.par", "d.trk"},
+         {{"d.trk", d}, {"g.par", TKY2JGD}},
+         "",
+         "navlog-export: g.par: is the grid g.par as well; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"g.par", TKY2JGD}}},
+        {"the PatchJGD grid by another path as the output",
+         {"-f", "csv", "--grid", "g.par", "--grid", "patch.par", "-o", "./patch.par", "d.trk"},
+         {{"d.trk", d}, {"g.par", TKY2JGD}, {"patch.par", PATCH}},
+         "",
+         "navlog-export: ./patch.par: is the grid patch.par as well; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}, {"g.par", TKY2JGD}, {"patch.par", PATCH}}},
+        {"standard output appended to the grid",
+         {"-f", "csv", "--grid", "g.par", "d.trk"},
+         {{"d.trk", d}, {"g.par", TKY2JGD}},
+         "",
+         "navlog-export: standard output: is the grid g.par as well; nothing written\n",
+         1,
+         appending_to("g.par"),
+         Stdout::File,
+         {{"d.trk", d}, {"g.par", TKY2JGD}}},
+
+        // Names from a list, after those of the command line.
+        {"a list, one name a line",
+         {"-f", "csv", "-d", "wgs84", "-T", "list", "one.trk"},
+         {{"one.trk", drive(1).bytes()}, {"d.trk", d}, {"list", "d.trk\r\n\n"}},
+         CSV_HEAD + "one.trk,1,35.6750000,139.7750000,1\r\nd.trk,1,35.6750000,139.7750000,2\r\n"
+                    "d.trk,2,35.6875000,139.7875000,2\r\n",
+         "",
+         0},
+        // A name with a line feed where the system has such names.
+        {"a list of NUL-ended names on standard input",
+         {"-f", "csv", "-d", "wgs84", "--files-from", "-"},
+         {{listed, drive(1).bytes()}, {"-", d}},
+         CSV_HEAD + listed_in_csv +
+             ",1,35.6750000,139.7750000,1\r\n./-,1,35.6750000,139.7750000,2\r\n"
+             "./-,2,35.6875000,139.7875000,2\r\n",
+         "",
+         0,
+         with_stdin(listed + '\0' + "-" + '\0')},
+        {"a list on standard input, and standard input named",
+         {"-f", "csv", "-d", "wgs84", "-T", "-", "-"},
+         {{"d.trk", d}},
+         CSV_HEAD + "d.trk,1,35.6750000,139.7750000,1\r\nd.trk,2,35.6875000,139.7875000,1\r\n",
+         "navlog-export: -: standard input named again; it is read only once\n",
+         1,
+         with_stdin("d.trk\n")},
+        {"a list that names no file",
+         {"-f", "csv", "-T", "list"},
+         {{"list", "\n\r\n"}},
+         CSV_HEAD,
+         "navlog-export: list: names no file\n",
+         1},
+        {"a list that does not open",
+         {"-f", "csv", "-T", "list", "-o", "out.csv", "d.trk"},
+         {{"d.trk", d}},
+         "",
+         "navlog-export: list: No such file or directory; nothing written\n",
+         1,
+         {},
+         Stdout::File,
+         {{"d.trk", d}}},
+        {"two lists",
+         {"-T", "a", "-T", "b"},
+         {},
+         "",
+         "navlog-export: at most one --files-from" + HINT,
+         2},
         {"a link is followed and stays a link",
          {"-d", "wgs84", "-o", "out.gpx", "d.trk"},
          {{"d.trk", d}, {"real.gpx", "old"}},
@@ -1525,6 +1610,7 @@ TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {
         std::string data_home, data_dirs, out;
     } lookups[] = {
         {"found in a later XDG_DATA_DIRS entry", {}, "home", "relative:first:second", moved},
+        {"found, and named by -o", {"-o", "second/navlog/TKY2JGD.par"}, "second", "none", ""},
         {"found in XDG_DATA_HOME", {}, "second", "none", moved},
         {"not where the variables say", {}, "home", "first", by_epsg},
         {"--grid none", {"--grid", "none"}, "second", "second", by_epsg},
@@ -1550,8 +1636,43 @@ TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {
         args.insert(args.end(), l.args.begin(), l.args.end());
         args.push_back("d.trk");
         Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File, options);
-        EXPECT_EQ(r.status, 0) << l.name;
         EXPECT_TRUE(test::same_bytes(r.out, l.out)) << l.name;
+        if (l.out.empty()) {
+            EXPECT_EQ(r.status, 1) << l.name;
+            EXPECT_EQ(r.err, test::with_line_ends("navlog-export: second/navlog/TKY2JGD.par: is "
+                                                  "the grid " +
+                                                  (dir_ / "second/navlog/TKY2JGD.par").string() +
+                                                  " as well; nothing written\n"));
+            EXPECT_EQ(test::read_file(dir_ / "second/navlog/TKY2JGD.par"), TKY2JGD);
+        } else {
+            EXPECT_EQ(r.status, 0) << l.name;
+        }
+    }
+}
+
+// A document on standard output whose held part is lost, as its temporary
+// file meets the limit of a file's size, still ends as an XML document
+// does: each element closed, what was lost said. The limit is the
+// exporter's alone: its standard output is a pipe.
+TEST_F(ExportRun, ADocumentThatLostItsHeldPartStillCloses) {
+    if (test::ON_WINDOWS)
+        GTEST_SKIP() << "the limit of a file's size is POSIX's";
+    test::write_file(dir_ / "long.trk", long_drive(12000).bytes());
+    for (const char *format : {"gpx", "kml"}) {
+        Result r = test::run_program(
+            "bash", dir_,
+            {"-c", "(ulimit -f 32; trap '' XFSZ; exec \"$0\" -f \"$1\" long.trk) | cat",
+             NAVLOG_EXPORT_PATH, format},
+            Stdout::File);
+        EXPECT_EQ(r.err, "navlog-export: a temporary file that held part of the document "
+                         "failed: File too large\n")
+            << format;
+        test::write_file(dir_ / "document.xml", r.out);
+        Result xmllint =
+            test::run_program("xmllint", dir_, {"--noout", "document.xml"}, Stdout::File);
+        if (xmllint.status == 127)
+            GTEST_SKIP() << test::reader_missing("xmllint");
+        EXPECT_EQ(xmllint.status, 0) << format << ": " << xmllint.err;
     }
 }
 
