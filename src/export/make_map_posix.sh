@@ -10,7 +10,8 @@
 # ".trk", in any case, in the order of their paths, and the page is named
 # after it (DVD gives DVD-map.html beside it). A file that is no track file
 # is left out of the map with a word, and the others make it. With
-# NAVLOG_NO_BROWSER set, it only writes the page.
+# NAVLOG_NO_BROWSER set, it only writes the page; where no browser opens
+# it (no desktop, no opener, or one that fails), it says where the page is.
 #
 # The menu entry runs it with --wait in a terminal window of its own, which
 # closes with it: then it waits for a key before it ends on an error, after
@@ -63,20 +64,24 @@ done
 # Whether a file that can be read begins otherwise than a track file does.
 # One that cannot be read is left to navlog-export, which says why.
 is_no_track_file() {
-  cmp -s -n 8 -- "$1" - <<<"TRAC1.00"
+  local file=$1
+  # cmp takes "-" for its standard input.
+  [ "$file" = - ] && file=./-
+  cmp -s -n 8 -- "$file" - <<<"TRAC1.00"
   [ $? = 1 ]
 }
 
 # A folder's track files, in the order of their paths from it, added to
-# the list files. Links to folders are not followed, so that no loop can
-# hold the walk.
+# the list files. The folder itself may be named through a link (as
+# /media/cdrom is); links to folders within it are not followed, so that
+# no loop can hold the walk.
 tracks_in() {
   local folder=$1 start=$1 path
   # find would take a name that begins with "-" for an option.
   [[ $start == -* ]] && start=./$start
   while IFS= read -r -d '' path; do
     files+=("${folder%/}/$path")
-  done < <(find "$start" -mindepth 1 -xtype f -iname '*.trk' -printf '%P\0' 2>/dev/null |
+  done < <(find -H "$start" -mindepth 1 -xtype f -iname '*.trk' -printf '%P\0' 2>/dev/null |
     LC_ALL=C sort -z)
 }
 
@@ -149,7 +154,9 @@ if [ -d "$folder" ] && [ ! -w "$folder" ]; then
 fi
 
 here=$(dirname -- "$(readlink -f -- "$0")")
-said=$("$here/navlog-export" -f html -o "$page" -- "${tracks[@]}" 2>&1 >/dev/null)
+# The names go to navlog-export as a list, which no limit of a command
+# line's length cuts short and in which "-" is a file's name.
+said=$(printf '%s\0' "${tracks[@]}" | "$here/navlog-export" -f html -o "$page" -T - 2>&1 >/dev/null)
 status=$?
 # navlog-export speaks English; its manual page and the Japanese guide say
 # what each of its messages means.
@@ -160,15 +167,32 @@ if [ -n "$said" ]; then
 fi
 ((status == 0)) || after_a_key 1
 
-if [ -z "${NAVLOG_NO_BROWSER+set}" ]; then
-  # The desktop's own opener where there is one; the browser is started
-  # in a session of its own, so that closing the window leaves it open.
-  opener=
-  for candidate in xdg-open sensible-browser; do
-    command -v "$candidate" >/dev/null && { opener=$candidate; break; }
+# Whether the opener took the page: its status where it ends within five
+# seconds, as xdg-open does once it handed the page on; one still running
+# then (a browser that it waits for) has the page open. It runs in a
+# session of its own, so that closing the window leaves the browser open.
+opens_page() {
+  setsid -w "$1" "$page" </dev/null >/dev/null 2>&1 &
+  local pid=$! tick
+  for ((tick = 0; tick < 50; tick++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
-  if [ -z "$opener" ] || ! setsid -f "$opener" "$page" >/dev/null 2>&1; then
-    say "$(shown "$page") を開けません。 cannot be opened."
+  kill -0 "$pid" 2>/dev/null || wait "$pid"
+}
+
+if [ -z "${NAVLOG_NO_BROWSER+set}" ]; then
+  # The desktop's own opener where there is one. Without a desktop (no
+  # display), no browser can show the map.
+  opener=
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    for candidate in xdg-open sensible-browser; do
+      command -v "$candidate" >/dev/null && { opener=$candidate; break; }
+    done
+  fi
+  if [ -z "$opener" ] || ! opens_page "$opener"; then
+    say "地図ページ $(shown "$page") を作りましたが、ブラウザーで開けませんでした。ブラウザーでこのファイルを開いてください。" \
+      "The map page $(shown "$page") was made, but no browser could open it: open that file in a browser."
     after_a_key 1
   fi
 fi

@@ -189,6 +189,17 @@ bool OutputFile::open(const std::string &path) {
         }
         if (links == MOST_LINKS)
             return fail(ELOOP);
+        // In a folder that every user may write to and only owners may
+        // delete from (/tmp), a link made by another user is not followed,
+        // as Linux's protected_symlinks rules it: it could send the document
+        // over any file of this user's.
+        struct stat held;
+        if (::fstat(folder_, &held) == 0 && (held.st_mode & S_ISVTX) != 0 &&
+            (held.st_mode & S_IWOTH) != 0 && st.st_uid != ::geteuid() && st.st_uid != held.st_uid) {
+            discard();
+            problem_ = "is a link that another user made in a shared folder; it is not followed";
+            return false;
+        }
         std::vector<char> link(PATH_MAX + 1);
         ssize_t n = ::readlinkat(folder_, name_.c_str(), link.data(), link.size() - 1);
         if (n <= 0)

@@ -1328,6 +1328,39 @@ TEST_F(ExportRun, NamesAFolderWhereNoTemporaryFileCanBeMade) {
 
 // A file that its mode keeps from being written is left as it is, as a
 // shell's redirection would leave it, though its folder takes new files.
+// A link at the target's name in a folder that every user may write to
+// (/tmp, a shared folder), made there by another user, is not followed:
+// it would send the document over a file of this user's. A link of the
+// user's own there is followed as anywhere.
+#ifdef _WIN32
+TEST(ExportShared, ALinkOfAnotherUserIsNotFollowed) {
+    GTEST_SKIP() << "POSIX owners and sticky folders";
+}
+#else
+TEST_F(ExportRun, ALinkOfAnotherUserIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user's is made by root alone";
+    test::write_file(dir_ / "d.trk", drive().bytes());
+    test::write_file(dir_ / "notes.txt", "notes");
+    fs::create_directory(dir_ / "shared");
+    fs::permissions(dir_ / "shared", fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink("../notes.txt", dir_ / "shared/d-map.html");
+    ASSERT_EQ(::lchown((dir_ / "shared/d-map.html").c_str(), 65534, 65534), 0);
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                                 {"-f", "html", "-o", "shared/d-map.html", "d.trk"}, Stdout::File);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "navlog-export: shared/d-map.html: is a link that another user made in a "
+                     "shared folder; it is not followed\n");
+    EXPECT_EQ(test::read_file(dir_ / "notes.txt"), "notes");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "shared/d-map.html"));
+    ASSERT_EQ(::lchown((dir_ / "shared/d-map.html").c_str(), 0, 0), 0);
+    r = test::run_program(NAVLOG_EXPORT_PATH, dir_,
+                          {"-f", "html", "-o", "shared/d-map.html", "d.trk"}, Stdout::File);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(test::read_file(dir_ / "notes.txt"), "notes");
+}
+#endif
+
 TEST_F(ExportRun, LeavesAReadOnlyFileAsItIs) {
     test::write_file(dir_ / "d.trk", drive().bytes());
     test::write_file(dir_ / "file.gpx", "old");

@@ -4,14 +4,19 @@
 #
 # file: a track file gives the page beside it, byte for byte what
 #   navlog-export writes for it, and the desktop's opener is started on it,
-#   or sensible-browser where there is none; with neither, a word.
+#   or sensible-browser where there is none; with neither, with one that
+#   fails or without a display, a word that says where the page is.
 # folder: a folder gives its track files and those of the folders within,
 #   in the order of their paths, in any case of ".trk", links to folders
-#   not followed; a file named .trk that is no track file is left out with
-#   a word, and the others make the page, named after the folder.
+#   not followed, though the folder itself may be named through one; a
+#   file named .trk that is no track file is left out with a word, and the
+#   others make the page, named after the folder; more tracks than one
+#   command line can name.
 # none: nothing that is a track file: a word, status 1, no page.
-# names: a name that begins with "-" is a file or a folder; control
-#   characters in a name do not reach the terminal.
+# names: a name that begins with "-" is a file or a folder, "-" too;
+#   control characters in a name do not reach the terminal; a link that
+#   another user planted at the page's name in a shared folder is not
+#   written through.
 # read-only: a track file in a folder that takes no new file, as on a DVD:
 #   the page goes to the user's Documents folder, or home where there is
 #   none, and the map maker says so. A bind mount makes the folder
@@ -73,6 +78,7 @@ file)
     >"$scratch/fake/xdg-open"
   chmod +x "$scratch/fake/xdg-open"
   rm -f "$scratch/files/drive-map.html"
+  export DISPLAY=:0
   ARGS=$scratch/args PATH=$scratch/fake:$PATH "$scratch/bin/navlog-map" --wait \
     "$scratch/files/drive.trk" </dev/null || fail "status $? with the opener"
   opened xdg-open
@@ -81,7 +87,7 @@ file)
   # 1. A PATH of its own holds only the tools that the map maker uses, and
   # mv for the stand-in.
   mkdir "$scratch/bare" "$scratch/sensible" || exit 1
-  for tool in cmp dirname find mv readlink realpath sed setsid sort tr; do
+  for tool in cmp dirname find mv readlink realpath sed setsid sleep sort tr; do
     ln -s "$(command -v "$tool")" "$scratch/bare/$tool" || exit 1
   done
   mv "$scratch/fake/xdg-open" "$scratch/sensible/sensible-browser"
@@ -89,9 +95,25 @@ file)
   ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" \
     "$scratch/files/drive.trk" </dev/null || fail "status $? with sensible-browser"
   opened sensible-browser
+  not_opened="地図ページ $scratch/files/drive-map.html を作りましたが、ブラウザーで開けませんでした。ブラウザーでこのファイルを開いてください。
+The map page $scratch/files/drive-map.html was made, but no browser could open it: open that file in a browser."
   said=$(PATH=$scratch/bare "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
   status=$?
-  expect 1 "$scratch/files/drive-map.html を開けません。 cannot be opened."
+  expect 1 "$not_opened"
+  # An opener that fails, as xdg-open does where no browser is set.
+  printf '#!/bin/sh\nexit 3\n' >"$scratch/sensible/sensible-browser"
+  said=$(PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
+  status=$?
+  expect 1 "$not_opened"
+  # No display: no opener is started.
+  # shellcheck disable=SC2016 # the fake's own words
+  printf '#!/bin/sh\ntouch "$ARGS"\n' >"$scratch/sensible/sensible-browser"
+  rm -f "$scratch/args"
+  said=$(unset DISPLAY WAYLAND_DISPLAY; ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible \
+    "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
+  status=$?
+  expect 1 "$not_opened"
+  [ ! -e "$scratch/args" ] || fail "an opener was started without a display"
   ;;
 folder)
   dvd=$scratch/files/DVD
@@ -109,6 +131,26 @@ Left out (not a track file): $dvd/2003/note.trk"
   expect 1 "地図に入れません (フォルダーに軌跡ファイル (.trk) がありません): $scratch/files/empty
 Left out (no track file (.trk) in the folder): $scratch/files/empty"
   same_page "$dvd/c-map.html" "$dvd/c.Trk"
+  # A folder named through a link, as /media/cdrom is.
+  mkdir "$scratch/files/disc" && cp "$track" "$scratch/files/disc/a.trk" &&
+    ln -s disc "$scratch/files/link" || exit 1
+  make_map "$scratch/files/link"
+  expect 0 ""
+  same_page "$scratch/files/link-map.html" "$scratch/files/link/a.trk"
+  # More tracks, under long paths, than a command line can name: 1,000 of
+  # 3 KB each, where the system takes 2 MB (a header without points each).
+  long=$(printf '%0250d' 0)
+  deep=$scratch/files
+  for ((n = 0; n < 12; n++)); do deep=$deep/$long; done
+  mkdir -p "$deep/many" && head -c 34 "$track" >"$deep/t" && printf '\0\0' >>"$deep/t" &&
+    tail -c +37 "$track" | head -c 108 >>"$deep/t" || exit 1
+  for ((n = 0; n < 1000; n++)); do
+    ln "$deep/t" "$deep/many/$n.trk" || exit 1
+  done
+  make_map "$deep/many"
+  expect 0 ""
+  [ "$(grep -o '"points": ' "$deep/many-map.html" | wc -l)" = 1000 ] ||
+    fail "the page of many tracks does not hold 1000"
   ;;
 none)
   echo "a note" >"$scratch/files/note.txt"
@@ -135,11 +177,25 @@ names)
   make_map -- -DVD
   expect 0 ""
   same_page "$scratch/files/-DVD-map.html" -- -DVD/a.trk
+  cp "$track" ./- || exit 1
+  make_map -- -
+  expect 0 ""
+  same_page "$scratch/files/--map.html" -- ./-
   odd=$'\e]0;title\a\e[2Jx\xc2\x9b31m.txt'
   echo "a note" >"$odd"
   make_map "$odd" ./-drive.trk
   expect 1 "地図に入れません (軌跡ファイルではありません): ]0;title[2Jx31m.txt
 Left out (not a track file): ]0;title[2Jx31m.txt"
+  if [ "$(id -u)" = 0 ]; then
+    # A link at the page's name in a shared folder, as another user could
+    # plant it in /tmp: the page is not written through it.
+    mkdir -m 1777 shared && cp "$track" shared/d.trk && echo notes >notes.txt &&
+      ln -s ../notes.txt shared/d-map.html && chown -h 65534:65534 shared/d-map.html || exit 1
+    make_map shared/d.trk
+    expect 1 "navlog-export: $scratch/files/shared/d-map.html: is a link that another user made in a shared folder; it is not followed
+上の英語のメッセージの意味は README.ja.md の「メッセージ」にあります。"
+    [ "$(cat notes.txt)" = notes ] || fail "the page was written through the link"
+  fi
   ;;
 read-only)
   mkdir -p "$scratch/dvd" "$scratch/home/書類" "$scratch/config" || exit 1
