@@ -4,8 +4,10 @@
 // nothing of the exporter's code, reads back the names, the files, the
 // counts, the positions and the bounds that the track files hold. A format
 // added to FORMATS runs through every case at once, and fails until its
-// reader is added to READERS. Where a real reader is installed (xmllint
-// with the schemas), it checks the document as well.
+// reader is added to READERS. The XML and HTML documents are parsed by
+// libxml2, where the build has it (the Linux build; the Windows build's
+// documents are the Linux build's, byte for byte). Where a real reader is
+// installed (xmllint with the schemas), it checks the document as well.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,12 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#ifdef NAVLOG_LIBXML2
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#endif
 
 #include "formats.hpp"
 #include "json_check.hpp"
@@ -66,29 +74,12 @@ struct ReadTrack {
     std::optional<Bounds> bounds;
 };
 struct ReadDocument {
+    std::string title;  // where the format has one
     std::vector<ReadTrack> tracks;
     std::optional<Bounds> bounds;  // of every track, where the format has them
     std::string problem;           // what is wrong with the document, if anything
 };
 
-// The text between from and to after at, moving at past it; empty when
-// there is none.
-std::string between(const std::string &text, std::size_t &at, const std::string &from,
-                    const std::string &to) {
-    std::size_t start = text.find(from, at);
-    if (start == std::string::npos)
-        return "";
-    start += from.size();
-    std::size_t end = text.find(to, start);
-    if (end == std::string::npos)
-        return "";
-    at = end + to.size();
-    return text.substr(start, end - start);
-}
-std::string attribute(const std::string &element, const std::string &name) {
-    std::size_t at = 0;
-    return between(element, at, " " + name + "=\"", "\"");
-}
 std::vector<std::string> split(const std::string &text, char separator) {
     std::vector<std::string> fields;
     std::string field;
@@ -99,42 +90,90 @@ std::vector<std::string> split(const std::string &text, char separator) {
         fields.push_back("");
     return fields;
 }
-// The elements of a kind, whole, in order.
-std::vector<std::string> elements(const std::string &text, const std::string &tag) {
-    std::vector<std::string> found;
-    std::size_t at = 0;
-    for (;;) {
-        std::size_t start = text.find("<" + tag + ">", at);
-        if (start == std::string::npos)
-            return found;
-        std::size_t end = text.find("</" + tag + ">", start);
-        if (end == std::string::npos)
-            return found;
-        found.push_back(text.substr(start, end - start));
-        at = end;
+
+#ifdef NAVLOG_LIBXML2
+// A document parsed by libxml2, freed with it.
+struct Parsed {
+    xmlDocPtr doc = nullptr;
+    Parsed(const std::string &text, bool html) {
+        if (html)
+            doc = htmlReadMemory(text.data(), static_cast<int>(text.size()), "page.html", "UTF-8",
+                                 HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+        else
+            doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "document.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     }
+    Parsed(const Parsed &) = delete;
+    Parsed &operator=(const Parsed &) = delete;
+    ~Parsed() {
+        xmlFreeDoc(doc);
+    }
+    xmlNodePtr root() const {
+        return xmlDocGetRootElement(doc);
+    }
+};
+
+bool named(xmlNodePtr node, const char *name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
 }
-std::string element_text(const std::string &text, const std::string &tag) {
-    std::size_t at = 0;
-    return between(text, at, "<" + tag + ">", "</" + tag + ">");
+// The element's children of that name, in order.
+std::vector<xmlNodePtr> children(xmlNodePtr parent, const char *name) {
+    std::vector<xmlNodePtr> found;
+    for (xmlNodePtr n = parent != nullptr ? parent->children : nullptr; n != nullptr; n = n->next)
+        if (named(n, name))
+            found.push_back(n);
+    return found;
+}
+xmlNodePtr child(xmlNodePtr parent, const char *name) {
+    std::vector<xmlNodePtr> found = children(parent, name);
+    return found.empty() ? nullptr : found[0];
+}
+// The first element of that name below the node, at any depth.
+xmlNodePtr descendant(xmlNodePtr node, const char *name) {
+    for (xmlNodePtr n = node != nullptr ? node->children : nullptr; n != nullptr; n = n->next) {
+        if (named(n, name))
+            return n;
+        if (xmlNodePtr found = descendant(n, name))
+            return found;
+    }
+    return nullptr;
+}
+// The text an element holds, its entities and character references read.
+std::string text_of(xmlNodePtr node) {
+    if (node == nullptr)
+        return "";
+    xmlChar *content = xmlNodeGetContent(node);
+    std::string text = content != nullptr ? reinterpret_cast<const char *>(content) : "";
+    xmlFree(content);
+    return text;
+}
+std::string attribute(xmlNodePtr node, const char *name) {
+    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+    std::string text = value != nullptr ? reinterpret_cast<const char *>(value) : "";
+    xmlFree(value);
+    return text;
 }
 
 ReadDocument read_gpx(const std::string &doc) {
     ReadDocument d;
-    std::string metadata = element_text(doc, "metadata");
-    std::size_t at = 0;
-    std::string bounds = between(metadata, at, "<bounds", "/>");
-    if (!bounds.empty())
+    Parsed parsed(doc, false);
+    xmlNodePtr gpx = parsed.root();
+    if (gpx == nullptr || !named(gpx, "gpx")) {
+        d.problem = "no well-formed GPX document";
+        return d;
+    }
+    if (xmlNodePtr bounds = child(child(gpx, "metadata"), "bounds"))
         d.bounds = Bounds{attribute(bounds, "minlat"), attribute(bounds, "minlon"),
                           attribute(bounds, "maxlat"), attribute(bounds, "maxlon")};
-    for (const std::string &trk : elements(doc, "trk")) {
+    for (xmlNodePtr trk : children(gpx, "trk")) {
         ReadTrack t;
-        t.name = element_text(trk, "name");
-        t.source = element_text(trk, "src");
+        t.name = text_of(child(trk, "name"));
+        t.source = text_of(child(trk, "src"));
         t.positions.emplace();
-        std::size_t p = 0;
-        for (std::string pt; !(pt = between(trk, p, "<trkpt", "/>")).empty();)
-            t.positions->push_back({attribute(pt, "lat"), attribute(pt, "lon")});
+        for (xmlNodePtr segment : children(trk, "trkseg"))
+            for (xmlNodePtr pt : children(segment, "trkpt"))
+                t.positions->push_back({attribute(pt, "lat"), attribute(pt, "lon")});
         t.points = static_cast<unsigned>(t.positions->size());
         d.tracks.push_back(t);
     }
@@ -143,11 +182,19 @@ ReadDocument read_gpx(const std::string &doc) {
 
 ReadDocument read_kml(const std::string &doc) {
     ReadDocument d;
-    for (const std::string &placemark : elements(doc, "Placemark")) {
+    Parsed parsed(doc, false);
+    xmlNodePtr kml = parsed.root();
+    xmlNodePtr document = kml != nullptr && named(kml, "kml") ? child(kml, "Document") : nullptr;
+    if (document == nullptr) {
+        d.problem = "no well-formed KML document";
+        return d;
+    }
+    d.title = text_of(child(document, "name"));
+    for (xmlNodePtr placemark : children(document, "Placemark")) {
         ReadTrack t;
-        t.name = element_text(placemark, "name");
+        t.name = text_of(child(placemark, "name"));
         t.positions.emplace();
-        std::istringstream tuples(element_text(placemark, "coordinates"));
+        std::istringstream tuples(text_of(descendant(placemark, "coordinates")));
         for (std::string tuple; tuples >> tuple;) {
             std::vector<std::string> lon_lat = split(tuple, ',');
             if (lon_lat.size() != 2) {
@@ -156,7 +203,7 @@ ReadDocument read_kml(const std::string &doc) {
             }
             t.positions->push_back({lon_lat[1], lon_lat[0]});
         }
-        std::string description = element_text(placemark, "description");
+        std::string description = text_of(child(placemark, "description"));
         std::size_t points = description.find(" point");
         std::size_t start = description.rfind(' ', points - 1);
         start = start == std::string::npos ? 0 : start + 1;
@@ -168,6 +215,7 @@ ReadDocument read_kml(const std::string &doc) {
     }
     return d;
 }
+#endif
 
 std::optional<Bounds> json_bbox(const test::Json *bbox) {
     if (bbox == nullptr || bbox->items.size() != 4)
@@ -341,11 +389,29 @@ bool decode_polyline(const std::string &text, std::vector<Point> &points) {
     return true;
 }
 
+#ifdef NAVLOG_LIBXML2
+// The element of that name below the node whose id is the given one.
+xmlNodePtr with_id(xmlNodePtr node, const char *name, const std::string &id) {
+    for (xmlNodePtr n = node != nullptr ? node->children : nullptr; n != nullptr; n = n->next) {
+        if (named(n, name) && attribute(n, "id") == id)
+            return n;
+        if (xmlNodePtr found = with_id(n, name, id))
+            return found;
+    }
+    return nullptr;
+}
+
 ReadDocument read_html(const std::string &doc) {
-    std::size_t at = 0;
-    std::string data =
-        between(doc, at, "<script id=\"navlog-tracks\" type=\"application/json\">", "</script>");
     ReadDocument d;
+    Parsed parsed(doc, true);
+    xmlNodePtr html = parsed.root();
+    xmlNodePtr script = with_id(html, "script", "navlog-tracks");
+    if (html == nullptr || script == nullptr) {
+        d.problem = "no page with the tracks' script";
+        return d;
+    }
+    d.title = text_of(descendant(html, "title"));
+    std::string data = text_of(script);
     std::string error;
     std::optional<test::Json> json = test::parse_json(data, error);
     if (!json) {
@@ -366,6 +432,7 @@ ReadDocument read_html(const std::string &doc) {
     }
     return d;
 }
+#endif
 
 struct Reader {
     std::function<ReadDocument(const std::string &)> read;
@@ -374,11 +441,24 @@ struct Reader {
     // Whether a track shows only through its points, so that one without
     // points leaves no trace after the last that has any.
     bool points_only = false;
+    // Whether the reader parses with libxml2.
+    bool xml = false;
 };
+// Where the build has no XML parser, the XML formats' reader says so, and
+// their cases are skipped.
+#ifndef NAVLOG_LIBXML2
+ReadDocument no_xml_parser(const std::string &) {
+    return {};
+}
+const auto read_gpx = no_xml_parser, read_kml = no_xml_parser, read_html = no_xml_parser;
+#endif
 const std::map<std::string, Reader> READERS = {
-    {"gpx", {read_gpx, "gpx11.xsd"}}, {"kml", {read_kml, "ogckml22.xsd"}},
-    {"geojson", {read_geojson}},      {"csv", {read_csv, nullptr, true}},
-    {"summary", {read_summary}},      {"html", {read_html}},
+    {"gpx", {read_gpx, "gpx11.xsd", false, true}},
+    {"kml", {read_kml, "ogckml22.xsd", false, true}},
+    {"geojson", {read_geojson}},
+    {"csv", {read_csv, nullptr, true}},
+    {"summary", {read_summary}},
+    {"html", {read_html, nullptr, false, true}},
 };
 
 // A file of the case: its name and its track.
@@ -421,6 +501,14 @@ std::vector<DocumentCase> document_cases() {
         {"a file name of 200 bytes", {track_file(std::string(196, 'n') + ".trk", "LONG", TWO)}},
         {"a data name that ends in a line feed, then points",
          {track_file("lf.trk", "AB\nCD", FAR, "AB")}},
+        // What XML, HTML and the page's script must escape, in the data
+        // name and in the file's name, which gives the title (Windows
+        // takes no "<" or '"' in a name).
+        {"names that a document must escape",
+         {track_file(test::ON_WINDOWS ? "a&b]]>e'.trk" : "a&b<c\"d]]>e'.trk", "A&B<C\"D]]>E'</",
+                     TWO)}},
+        {"names that a document must escape, two files",
+         {track_file("two.trk", "<b>&amp;\"", TWO), track_file("far.trk", "]]>'&", FAR)}},
     };
 }
 
@@ -478,8 +566,17 @@ void expect_track(const ReadTrack &read, const TrackFile &file, const std::strin
     }
 }
 
+// Whether a text reads otherwise where markup or a script holds it.
+bool needs_escaping(const std::string &text) {
+    return text.find_first_of("&<>\"'") != std::string::npos;
+}
+
 TEST_P(EveryFormat, HoldsWhatTheTrackFilesHold) {
     const auto &[format, c] = GetParam();
+#ifndef NAVLOG_LIBXML2
+    if (reader_of(format).xml)
+        GTEST_SKIP() << "this build's tests have no XML parser";
+#endif
     std::vector<std::string> args{"-d", "wgs84", "-f", format};
     for (const TrackFile &f : c.files) {
         test::write_file(dir_ / f.file, f.track.bytes());
@@ -491,10 +588,11 @@ TEST_P(EveryFormat, HoldsWhatTheTrackFilesHold) {
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
     // Each track's name or its file, in the order of the files, in any
-    // format.
+    // format, where the document holds them as they are.
     std::size_t at = 0;
     for (const TrackFile &f : c.files) {
-        if (f.track.records.empty() && reader_of(format).points_only)
+        if ((f.track.records.empty() && reader_of(format).points_only) || needs_escaping(f.name) ||
+            needs_escaping(f.file))
             continue;
         std::size_t name = r.out.find(f.name, at), file = r.out.find(f.file, at);
         at = std::min(name, file);
@@ -512,6 +610,13 @@ TEST_P(EveryFormat, HoldsWhatTheTrackFilesHold) {
     ASSERT_EQ(d.tracks.size(), shown);
     for (std::size_t i = 0; i < shown; ++i)
         expect_track(d.tracks[i], c.files[i], "track " + std::to_string(i + 1));
+    // A document of one file is titled after it.
+    if (!d.title.empty()) {
+        const std::string &file = c.files[0].file;
+        EXPECT_EQ(d.title, c.files.size() == 1
+                               ? file.substr(0, file.rfind('.')) + " - navlog-export"
+                               : "navlog-export");
+    }
     if (d.bounds) {
         ReadTrack all;
         all.bounds = d.bounds;
