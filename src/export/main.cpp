@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -264,6 +265,15 @@ const char *file_that_is(const FileIdentity &out, const std::vector<std::string>
     return nullptr;
 }
 
+// Whether all that went to standard output was written; a message says
+// why not.
+bool standard_output_written() {
+    if (flushed_cleanly(stdout))
+        return true;
+    warn(stderr, "standard output: %s", std::strerror(errno));
+    return false;
+}
+
 // Exports one named file; false when it was skipped. Standard input is
 // read to its end the first time "-" is named, so a second "-" is refused
 // rather than taken for an empty file.
@@ -375,10 +385,10 @@ int run(int argc, char *system_argv[]) {
             break;
         case 'h':
             print_help();
-            return flushed_cleanly(stdout) ? 0 : 1;
+            return standard_output_written() ? 0 : 1;
         case 'V':
             std::printf("%s %s\n", PROGRAM, VERSION);
-            return flushed_cleanly(stdout) ? 0 : 1;
+            return standard_output_written() ? 0 : 1;
         case ':':
         default: {
             std::string arg = shown(argv[optind - 1]);
@@ -531,10 +541,8 @@ int run(int argc, char *system_argv[]) {
     }
 
     if (output == nullptr) {
-        if (!flushed_cleanly(stdout)) {
-            warn(stderr, "standard output: %s", std::strerror(errno));
+        if (!standard_output_written())
             status = 1;
-        }
     } else if (status != 0) {
         file.discard();
         warn(stderr, "%s: nothing written, since %s", shown(output).c_str(),
@@ -558,6 +566,13 @@ int main(int argc, char *argv[]) {
         std::fflush(stdout);
         warn(stderr, "out of memory; the document is incomplete, and a file given to -o is left "
                      "as it was");
+        return 1;
+    } catch (const std::exception &e) {
+        // Nothing else is thrown, but a library may: the run still ends
+        // with a word.
+        std::fflush(stdout);
+        warn(stderr, "%s; the document is incomplete, and a file given to -o is left as it was",
+             e.what());
         return 1;
     }
 }
