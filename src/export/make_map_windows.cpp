@@ -15,7 +15,9 @@
 // It is a program and not a batch file: Explorer quotes a dropped name
 // only where it holds a space, and cmd, which runs a batch file, would take
 // an "&" in any other name for the start of a command of its own. Here
-// each name reaches navlog-export as the one argument that it is.
+// the names reach navlog-export as a list on its standard input, each
+// ended by a NUL byte, which no limit of a command line's length cuts
+// short.
 //
 // Started by Explorer, it has a console window of its own, which closes
 // with it: then it waits for a key before it ends on an error, after it
@@ -273,35 +275,59 @@ int main() {
     for (const wchar_t *option : {L"-f", L"html", L"-o"})
         append_argument(line, option);
     append_argument(line, page);
-    // Every name is a file, even one that begins with "-".
-    append_argument(line, L"--");
+    for (const wchar_t *option : {L"-T", L"-"})
+        append_argument(line, option);
+    std::string list;
     for (const std::wstring &track : tracks)
-        append_argument(line, track);
+        list += navlog::exporter::to_utf8(track) + '\0';
 
     // navlog-export's messages come through here, so that a word about a
     // track that is on the map all the same (one cut short, say) keeps the
     // window open as well.
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE from_exporter = nullptr, to_map_maker = nullptr;
+    HANDLE list_in = nullptr, list_out = nullptr;
     PROCESS_INFORMATION process{};
     bool started = ::CreatePipe(&from_exporter, &to_map_maker, &inherited, 0);
+    if (started && !::CreatePipe(&list_in, &list_out, &inherited, 0)) {
+        ::CloseHandle(from_exporter);
+        ::CloseHandle(to_map_maker);
+        started = false;
+    }
     if (started) {
         ::SetHandleInformation(from_exporter, HANDLE_FLAG_INHERIT, 0);
+        ::SetHandleInformation(list_out, HANDLE_FLAG_INHERIT, 0);
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdInput = list_in;
         startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
         startup.hStdError = to_map_maker;
         started = ::CreateProcessW(exporter.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                                    nullptr, nullptr, &startup, &process);
-        // Only the exporter's end is left, so that the pipe ends with it.
+        // Only the exporter's ends are left, so that the pipes end with it.
         ::CloseHandle(to_map_maker);
+        ::CloseHandle(list_in);
+        if (!started)
+            ::CloseHandle(from_exporter);
     }
     if (!started) {
+        if (list_out != nullptr)
+            ::CloseHandle(list_out);
         say(exporter + L" を起動できません。 cannot be started.\r\n");
         return failed();
     }
+    // navlog-export reads the whole list before it writes a word, so the
+    // list is written first; an exporter that ends early breaks the pipe,
+    // and the writing stops.
+    for (std::size_t at = 0; at < list.size();) {
+        DWORD put = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(list.size() - at, 1 << 16));
+        if (!::WriteFile(list_out, list.data() + at, piece, &put, nullptr) || put == 0)
+            break;
+        at += put;
+    }
+    ::CloseHandle(list_out);
     std::string said;
     char buffer[4096];
     DWORD got = 0;

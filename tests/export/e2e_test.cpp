@@ -1584,6 +1584,19 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     std::size_t one = html.find("\"name\": \"一\""), two = html.find("\"name\": \"二\""),
                 three = html.find("\"name\": \"三\"");
     EXPECT_TRUE(one < two && two < three && three != std::string::npos) << html;
+    // More tracks, under long names, than one command line of Windows
+    // holds (32,767 characters): 300 of some 160.
+    const std::string long_name(150, 'n');
+    for (int n = 0; n < 300; ++n)
+        test::write_file(dir_ / "many" / (long_name + std::to_string(n) + ".trk"), drive().bytes());
+    Result many = test::run_program(maker.c_str(), dir_, {path("many")}, Stdout::File, dropped);
+    EXPECT_EQ(many.status, 0) << many.err;
+    std::string many_html = test::read_file(dir_ / "many-map.html");
+    std::size_t tracks = 0;
+    for (std::size_t at = 0; (at = many_html.find("\"name\": \"皇居\"", at)) != std::string::npos;
+         ++at)
+        ++tracks;
+    EXPECT_EQ(tracks, 300u);
     Result mixed =
         test::run_program(maker.c_str(), dir_,
                           {path("mixed/notes.txt"), path("mixed/empty"), path("mixed/drive.trk")},

@@ -351,6 +351,7 @@ ReadDocument read_summary(const std::string &doc) {
     return d;
 }
 
+#ifdef NAVLOG_LIBXML2
 // Ten-millionths of a degree as "%.7f" writes the degrees.
 std::string degrees_of_units(std::int64_t units) {
     char text[32];
@@ -389,7 +390,6 @@ bool decode_polyline(const std::string &text, std::vector<Point> &points) {
     return true;
 }
 
-#ifdef NAVLOG_LIBXML2
 // The element of that name below the node whose id is the given one.
 xmlNodePtr with_id(xmlNodePtr node, const char *name, const std::string &id) {
     for (xmlNodePtr n = node != nullptr ? node->children : nullptr; n != nullptr; n = n->next) {
