@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "datum.hpp"
-#include "distance.hpp"
-#include "number_text.hpp"
+#include "geodesy/datum.hpp"
+#include "geodesy/distance.hpp"
+#include "text/number_text.hpp"
 
 namespace {
 

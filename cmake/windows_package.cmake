@@ -1,7 +1,7 @@
 # The download for Windows: a zip of both programs and the web page with what
 # a Windows user needs beside them: a guide in Japanese and in English, the
 # map maker that makes a map page of the track files dropped on it
-# (src/export/make_map_windows.cpp), the sample, the manual pages as text,
+# (src/map_maker/make_map_windows.cpp), the sample, the manual pages as text,
 # NAVLOG's licence and the notices of every library that the programs carry.
 # Texts have CR LF line ends, as Notepad and every Windows tool expect them;
 # the Japanese guide begins with a byte order mark, by which older Notepads

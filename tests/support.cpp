@@ -1,6 +1,6 @@
 #include "support.hpp"
 
-#include "scratch_file.hpp"
+#include "files/scratch_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "support.hpp"
-#include "windows_calls.hpp"
+#include "files/windows_calls.hpp"
 
 namespace navlog::test {
 namespace {

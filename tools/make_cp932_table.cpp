@@ -1,10 +1,10 @@
-// Writes src/export/cp932_table.cpp: the UTF-16 code of every two-byte
+// Writes src/export/text/cp932_table.cpp: the UTF-16 code of every two-byte
 // CP932 character, as the C library's iconv decodes it. The table is made
 // once and kept with the sources, so that navlog-export decodes data names
 // alike on every system, Windows included, where there is no iconv.
 //
 //   c++ -std=c++20 tools/make_cp932_table.cpp -o make_cp932_table
-//   ./make_cp932_table > src/export/cp932_table.cpp
+//   ./make_cp932_table > src/export/text/cp932_table.cpp
 //
 // The unit tests compare the kept table with iconv again on every build.
 

@@ -1,9 +1,12 @@
 #include "messages.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
-#include "text.hpp"
+#include "files/output.hpp"
+#include "text/text.hpp"
 
 namespace navlog::exporter {
 
@@ -18,6 +21,13 @@ void warn(std::FILE *to, const char *format, ...) {
     std::vfprintf(to, format, args);
     std::fputc('\n', to);
     va_end(args);
+}
+
+bool standard_output_written() {
+    if (flushed_cleanly(stdout))
+        return true;
+    warn(stderr, "standard output: %s", std::strerror(errno));
+    return false;
 }
 
 void usage_error(const char *format, ...) {

@@ -25,6 +25,10 @@ std::string shown(std::string_view bytes);
 // One line to the given stream, the program's name before it.
 void warn(std::FILE *to, const char *format, ...) NAVLOG_PRINTF(2);
 
+// Whether all that went to standard output was written; a message says
+// why not.
+bool standard_output_written();
+
 // A wrong command line: the message and a hint to standard error, status 2.
 [[noreturn]] void usage_error(const char *format, ...) NAVLOG_PRINTF(1);
 

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "distance.hpp"
+#include "geodesy/datum.hpp"
+#include "geodesy/distance.hpp"
 #include "messages.hpp"
 #include "reader.hpp"
-#include "text.hpp"
+#include "text/text.hpp"
 
 namespace navlog::exporter {
 

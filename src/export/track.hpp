@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats.hpp"
-#include "grid.hpp"
+#include "formats/formats.hpp"
+#include "geodesy/grid.hpp"
 #include "track_layout.hpp"
 
 namespace navlog::exporter {

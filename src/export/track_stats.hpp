@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "datum.hpp"
+#include "geodesy/position.hpp"
 
 namespace navlog::exporter {
 

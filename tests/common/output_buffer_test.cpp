@@ -8,7 +8,7 @@
 #include <string>
 
 #include "output_buffer.hpp"
-#include "scratch_file.hpp"
+#include "files/scratch_file.hpp"
 #include "support.hpp"
 
 namespace navlog {

@@ -23,7 +23,7 @@
 #include "dms.hpp"
 #include "listing.hpp"
 #include "reader.hpp"
-#include "scratch_file.hpp"
+#include "files/scratch_file.hpp"
 #include "track.hpp"
 #include "trackfile.hpp"
 
