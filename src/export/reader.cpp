@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 namespace navlog::exporter {
 namespace {
 
-int days_in_month(int year, int month) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
+// A day of the Gregorian calendar, its leap years and month lengths as
+// the calendar has them. The fields come from BCD: none is negative.
+bool is_date(int year, int month, int day) {
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    return date.ok();
 }
 
 }  // namespace
@@ -28,8 +32,8 @@ std::optional<LocalTime> decode_bcd_time(const std::array<std::uint8_t, DATE_TIM
                 bcd_value(bcd[6])};
     // GPS time begins in 1980; a unit of the era records nothing later
     // than two BCD digits of the century can say.
-    if (t.year < 1980 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 ||
-        t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59)
+    if (t.year < 1980 || t.year > 2099 || !is_date(t.year, t.month, t.day) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59)
         return std::nullopt;
     return t;
 }
