@@ -54,7 +54,11 @@ constexpr char HELP_TAIL[] =
     "Exit status: 0 when every file was exported, 1 when a file was skipped or\n"
     "the document could not be written, 2 for a wrong command line. On standard\n"
     "output the tracks that could be read are written all the same; a file given\n"
-    "to -o is then left as it was.\n";
+    "to -o is then left as it was.\n"
+    "\n"
+    "Documents saved by navlog-web.html are named after the tracks with each\n"
+    "format's ending (a map maker's page too), and labelled in Japanese:\n";
+constexpr char HELP_SAVED_ROW[] = "  %-8s %-10s %s\n";
 
 // Long options without a letter of their own.
 constexpr int TILES = 256;
@@ -69,6 +73,9 @@ void print_help(std::FILE *out) {
         std::fprintf(out, HELP_FORMAT_ROW, std::string(f.name).c_str(), std::string(f.what).c_str(),
                      &f == FORMATS ? " (the default)" : "");
     std::fputs(HELP_TAIL, out);
+    for (const FormatInfo &f : FORMATS)
+        std::fprintf(out, HELP_SAVED_ROW, std::string(f.name).c_str(),
+                     std::string(f.ending).c_str(), std::string(f.label).c_str());
 }
 
 bool parse_offset(std::string_view s, int &minutes) {

@@ -15,10 +15,9 @@
   const results = $('results');
 
   // The saved documents' names end as a user's programs expect them to.
-  const EXTENSIONS = {gpx: 'gpx', kml: 'kml', geojson: 'geojson', csv: 'csv',
-                      summary: 'tsv', html: 'html'};
-  const LABELS = {gpx: 'GPX', kml: 'KML', geojson: 'GeoJSON', csv: 'CSV',
-                  summary: '要約 (TSV)', html: '地図ページ (HTML)'};
+  // navlog-export's formats, by name, as its help lists them: each with its
+  // label and its file name's ending.
+  const formats = {};
 
   let worker = null;
   // Each chosen file with the name that the page and the programs give it:
@@ -265,10 +264,10 @@
     // its options, only the clock's offset is typed.
     if (message.status === 2) $('offset-hint').textContent = 'この時計の値は使えません。+09:00 のように書いてください。';
     if (message.bytes.length === 0) return;
-    const button = element('button', (LABELS[format] || format) + ' を保存');
+    const button = element('button', (formats[format].label || format) + ' を保存');
     button.type = 'button';
     button.dataset.format = format;
-    const name = base_name() + (format === 'html' ? '-map' : '') + '.' + (EXTENSIONS[format] || 'txt');
+    const name = base_name() + (formats[format].ending || '.txt');
     button.addEventListener('click', () => save(message.bytes, name, 'application/octet-stream'));
     $('saves').querySelector('[data-slot="' + format + '"]').append(button);
   }
@@ -277,6 +276,7 @@
     if (message.type === 'formats') {
       // The buttons stand in navlog-export's order, whichever is made first.
       for (const format of message.formats) {
+        formats[format.name] = format;
         const slot = element('span');
         slot.dataset.slot = format.name;
         $('saves').append(slot);

@@ -92,11 +92,13 @@ function paths_of(names) {
   });
 }
 
-// The formats, as navlog-export's help lists them.
+// The formats, as navlog-export's help lists them: each with its
+// description under --format, and its file name's ending and Japanese label
+// in the list of saved documents at the end.
 async function formats() {
   const help = new TextDecoder().decode((await run('navlog-export', [], ['--help'])).out);
   const found = [];
-  let rows = false;
+  let rows = false, saved = false;
   for (const line of help.split('\n')) {
     if (/--format/.test(line)) {
       rows = true;
@@ -105,6 +107,12 @@ async function formats() {
     } else if (rows && line.trim()) {
       const fields = line.trim().split(/\s+/);
       found.push({name: fields[0], description: fields.slice(1).join(' ')});
+    } else if (/^Documents saved by navlog-web\.html/.test(line)) {
+      saved = true;
+    } else if (saved && line.trim()) {
+      const [name, ending, ...label] = line.trim().split(/\s+/);
+      const format = found.find((f) => f.name === name);
+      if (format) Object.assign(format, {ending: ending, label: label.join(' ')});
     }
   }
   return found;

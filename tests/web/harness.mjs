@@ -195,6 +195,22 @@ export function formats() {
   return list;
 }
 
+// Each format's Japanese label in navlog-export's help, in its list of
+// saved documents.
+export function labels() {
+  const help = spawnSync(NAVLOG_EXPORT, ['--help'], {encoding: 'utf8'}).stdout;
+  const found = {};
+  let rows = false;
+  for (const line of help.split('\n')) {
+    if (/^Documents saved by/.test(line)) rows = true;
+    else if (rows && line.trim()) {
+      const [name, , ...label] = line.trim().split(/\s+/);
+      found[name] = label.join(' ');
+    }
+  }
+  return found;
+}
+
 // The Linux programs in FOLDER, which holds the files by their names; no
 // grid is found there, as none is in the page.
 const EMPTY = scratch();
@@ -326,6 +342,8 @@ export async function comparePage(browser, files,
         assert.equal(buttons[format], undefined, `no ${format} document`);
         continue;
       }
+      assert.equal(await buttons[format].evaluate((e) => e.textContent), labels()[format] + ' を保存',
+                   `the ${format} button's label`);
       const saved = await save(buttons[format]);
       assert.ok(saved.bytes.equals(expected.out), `the ${format} document`);
       saves.push(saved.name);

@@ -73,8 +73,10 @@ std::unique_ptr<DocumentWriter> make_summary_writer(std::FILE *out, const Writer
 std::unique_ptr<DocumentWriter> make_html_writer(std::FILE *out, const WriterOptions &options);
 
 struct FormatInfo {
-    std::string_view name;  // the value of -f
-    std::string_view what;  // for --help
+    std::string_view name;    // the value of -f
+    std::string_view what;    // for --help
+    std::string_view ending;  // of a saved document's name, after the tracks' name
+    std::string_view label;   // on navlog-web.html's buttons, in Japanese
     MakeWriter make;
     bool distance = false;  // whether it shows the distance, which takes time to find
     bool base_map = false;  // whether it draws on a base map (--tiles, --attribution)
@@ -82,12 +84,15 @@ struct FormatInfo {
 
 // The formats, the default first.
 inline constexpr FormatInfo FORMATS[] = {
-    {"gpx", "GPX 1.1, for GPS programs", make_gpx_writer},
-    {"kml", "KML 2.2, for Google Earth", make_kml_writer, true},
-    {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", make_geojson_writer, true},
-    {"csv", "CSV (RFC 4180): one line for each point", make_csv_writer},
-    {"summary", "each track's time, points, distance, bounds", make_summary_writer, true},
-    {"html", "a map page that opens in any browser", make_html_writer, true, true},
+    {"gpx", "GPX 1.1, for GPS programs", ".gpx", "GPX", make_gpx_writer},
+    {"kml", "KML 2.2, for Google Earth", ".kml", "KML", make_kml_writer, true},
+    {"geojson", "GeoJSON (RFC 7946), for web maps and GIS", ".geojson", "GeoJSON",
+     make_geojson_writer, true},
+    {"csv", "CSV (RFC 4180): one line for each point", ".csv", "CSV", make_csv_writer},
+    {"summary", "each track's time, points, distance, bounds", ".tsv", "要約 (TSV)",
+     make_summary_writer, true},
+    {"html", "a map page that opens in any browser", "-map.html", "地図ページ (HTML)",
+     make_html_writer, true, true},
 };
 
 // The format of that name in any case, or nullptr.

@@ -465,17 +465,18 @@ const std::map<std::string, Reader> READERS = {
 struct TrackFile {
     std::string file;
     TrackFixture track;
-    std::string name;  // the name a document gives it
+    std::string name;    // the name a document gives it
+    std::string source;  // and the file's name, as it shows it
 };
 
 TrackFile track_file(std::string file, std::string data_name, std::vector<test::Record> records,
-                     std::string name = "") {
+                     std::string name = "", std::string source = "") {
     TrackFixture t;
     t.date_time = {0x20, 0x03, 0x05, 0x18, 0x10, 0x15, 0x30};
     t.data_name = data_name;
     t.point_count = static_cast<std::uint16_t>(records.size());
     t.records = std::move(records);
-    return {std::move(file), t, name.empty() ? data_name : name};
+    return {file, t, name.empty() ? data_name : name, source.empty() ? file : source};
 }
 
 const std::vector<test::Record> TWO{{4025520, 1027440}, {4025880, 1027800}};
@@ -509,6 +510,18 @@ std::vector<DocumentCase> document_cases() {
                      TWO)}},
         {"names that a document must escape, two files",
          {track_file("two.trk", "<b>&amp;\"", TWO), track_file("far.trk", "]]>'&", FAR)}},
+        // Bytes that decode to no character stand as U+FFFD: in the data
+        // name, CP932's; in the file's name, UTF-8's (Windows' names are
+        // UTF-16, always whole).
+        {"names that do not decode",
+         {test::ON_WINDOWS ? track_file("bad.trk",
+                                        "A\xFF"
+                                        "B\x82",
+                                        TWO, "A\uFFFDB\uFFFD")
+                           : track_file("bad\xFF.trk",
+                                        "A\xFF"
+                                        "B\x82",
+                                        TWO, "A\uFFFDB\uFFFD", "bad\uFFFD.trk")}},
     };
 }
 
@@ -544,7 +557,7 @@ void expect_track(const ReadTrack &read, const TrackFile &file, const std::strin
         EXPECT_EQ(*read.name, file.name) << where;
     }
     if (read.source) {
-        EXPECT_EQ(*read.source, file.file) << where;
+        EXPECT_EQ(*read.source, file.source) << where;
     }
     if (read.points) {
         EXPECT_EQ(*read.points, positions.size()) << where;
@@ -592,7 +605,7 @@ TEST_P(EveryFormat, HoldsWhatTheTrackFilesHold) {
     std::size_t at = 0;
     for (const TrackFile &f : c.files) {
         if ((f.track.records.empty() && reader_of(format).points_only) || needs_escaping(f.name) ||
-            needs_escaping(f.file))
+            needs_escaping(f.file) || f.source != f.file || f.name != f.track.data_name)
             continue;
         std::size_t name = r.out.find(f.name, at), file = r.out.find(f.file, at);
         at = std::min(name, file);
@@ -612,7 +625,7 @@ TEST_P(EveryFormat, HoldsWhatTheTrackFilesHold) {
         expect_track(d.tracks[i], c.files[i], "track " + std::to_string(i + 1));
     // A document of one file is titled after it.
     if (!d.title.empty()) {
-        const std::string &file = c.files[0].file;
+        const std::string &file = c.files[0].source;
         EXPECT_EQ(d.title, c.files.size() == 1
                                ? file.substr(0, file.rfind('.')) + " - navlog-export"
                                : "navlog-export");
