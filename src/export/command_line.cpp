@@ -17,7 +17,7 @@ constexpr char HELP_HEAD[] =
     "Writes the journeys recorded in car-navigation track files as one map\n"
     "document, one track for each FILE (\"-\" reads standard input, once).\n"
     "\n"
-    "  -f, --format FMT        the document's format, one of:\n";
+    "  -f, --format FORMAT     the document's format, one of:\n";
 constexpr char HELP_FORMAT_ROW[] = "                          %-8s %s%s\n";
 constexpr char HELP_TAIL[] =
     "      --tiles URL         the map page's base map: a tile server's address\n"
@@ -26,7 +26,7 @@ constexpr char HELP_TAIL[] =
     "                          tiles, https://cyberjapandata.gsi.go.jp/)\n"
     "      --attribution TEXT  the credit that the terms of --tiles ask for,\n"
     "                          which must be given with it\n"
-    "  -d, --datum D           tokyo (the default): the positions are on the Tokyo\n"
+    "  -d, --datum DATUM       tokyo (the default): the positions are on the Tokyo\n"
     "                          datum and are converted to WGS 84; wgs84: taken as\n"
     "                          they are\n"
     "      --grid FILE         GSI's TKY2JGD.par, which moves each position of\n"

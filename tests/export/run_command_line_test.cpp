@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <cctype>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -319,6 +321,61 @@ TEST_F(ExportRun, ExpandsPatternsWhereNoShellDoes) {
                          "navlog-export: sub/?.trk*: No such file or directory\n"
                          "navlog-export: none*.trk: No such file or directory\n");
     }
+}
+
+// The manual page and --help are written apart: every option of the help,
+// its short letter and its value's name, stand in the manual's OPTIONS,
+// and so does each default that the help gives.
+TEST_F(ExportRun, TheManualPageHasEveryOptionOfTheHelp) {
+    Result help = test::run_program(NAVLOG_EXPORT_PATH, dir_, {"--help"}, Stdout::File);
+    const std::string page = test::read_file(NAVLOG_MANUAL_PAGE);
+    // The manual's option heads, each the line after a .TP, as groff has
+    // them: "\-" for "-".
+    std::vector<std::string> heads;
+    std::istringstream lines(page);
+    for (std::string line, before; std::getline(lines, line); before = line)
+        if (before == ".TP" && line.find("\\-\\-") != std::string::npos)
+            heads.push_back(line);
+    auto escaped = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('-', at)) != std::string::npos; at += 2)
+            text.insert(at, "\\");
+        return text;
+    };
+    const std::regex option(R"(^  (?:(-\w), |    )(--[\w-]+)(?: ([A-Z]+))?)");
+    // "(default +09:00)", or a value at the column of descriptions that
+    // the line calls the default.
+    const std::regex default_value(R"(\(default:? ([^ ,;)]+)|^.{26}(\w+)(?: .*)? \(the default\))");
+    std::size_t options = 0;
+    std::istringstream help_lines(help.out);
+    for (std::string line; std::getline(help_lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, option)) {
+            ++options;
+            std::string want = escaped(m[2]);
+            auto head = std::find_if(heads.begin(), heads.end(), [&](const std::string &h) {
+                return h.find(want) != std::string::npos &&
+                       (h.size() == h.find(want) + want.size() ||
+                        std::string(" =\"").find(h[h.find(want) + want.size()]) !=
+                            std::string::npos);
+            });
+            ASSERT_NE(head, heads.end()) << m[2] << " is not in the manual's OPTIONS";
+            if (m[1].matched) {
+                EXPECT_NE(head->find(escaped(m[1])), std::string::npos) << *head;
+            }
+            if (m[3].matched) {
+                std::string value = m[3];
+                std::transform(value.begin(), value.end(), value.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                EXPECT_NE(head->find(value), std::string::npos) << *head << " names no " << value;
+            }
+        }
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), default_value);
+             it != std::sregex_iterator(); ++it) {
+            std::string value = (*it)[1].matched ? (*it)[1] : (*it)[2];
+            EXPECT_NE(page.find(value), std::string::npos) << "the default " << value;
+        }
+    }
+    EXPECT_GE(options, 10u) << help.out;
 }
 
 }  // namespace

@@ -3,18 +3,24 @@
 // is in no FORMATS row and no program offers it.
 //
 // To add a format NAME:
-//   1. Copy this file to NAME.cpp. Say in its first lines what the format
-//      holds of a track, and rename SkeletonWriter and make_skeleton_writer.
+//   1. Copy this file to formats/NAME.cpp. Say in its first lines what the
+//      format holds of a track, and rename SkeletonWriter and
+//      make_skeleton_writer.
 //   2. Declare make_NAME_writer in formats.hpp and add the format's row to
-//      FORMATS: the value of -f, a line for --help (at most 45 columns),
-//      the maker, whether it shows the distance, and whether it draws on a
-//      base map (--tiles). The option parser, --help, the unknown-format
-//      message and the tests' table of formats follow FORMATS.
-//   3. Add NAME.cpp to src/export/CMakeLists.txt.
-//   4. Where a real reader of the format exists, teach the tests to run it
-//      (READERS in tests/export/formats_test.cpp); every FORMATS row is
-//      already run through the cases there, and its names, counts and
-//      positions are looked for in what it writes.
+//      FORMATS: the value of -f, a line for --help (at most 45 columns), the
+//      ending of a saved document's name (".NAME"), its label on the
+//      Japanese web page, the maker, whether it shows the distance, and
+//      whether it draws on a base map (--tiles). The option parser, --help,
+//      the unknown-format message, the web page's buttons and the tests'
+//      lists of formats follow FORMATS.
+//   3. Add formats/NAME.cpp to src/export/CMakeLists.txt.
+//   4. Add a reader of the format to READERS in
+//      tests/export/formats/formats_test.cpp, written from the format's own
+//      rules: every FORMATS row runs through the cases there at once, and
+//      fails until its reader reads back the names, files, counts and
+//      positions, names that the format must escape (&, <, ", ', ",", ]]>)
+//      and names that do not decode among them. Where a real reader exists
+//      (xmllint with a schema), name it in the row too.
 //   5. Describe the format in man/navlog-export.1.in, which a test checks
 //      against FORMATS, and in the README.
 //

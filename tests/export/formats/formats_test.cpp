@@ -502,12 +502,12 @@ std::vector<DocumentCase> document_cases() {
         {"a file name of 200 bytes", {track_file(std::string(196, 'n') + ".trk", "LONG", TWO)}},
         {"a data name that ends in a line feed, then points",
          {track_file("lf.trk", "AB\nCD", FAR, "AB")}},
-        // What XML, HTML and the page's script must escape, in the data
-        // name and in the file's name, which gives the title (Windows
-        // takes no "<" or '"' in a name).
+        // What XML, HTML, CSV and the page's script must escape, in the
+        // data name and in the file's name, which gives the title (Windows
+        // takes no "<", ">" or '"' in a name).
         {"names that a document must escape",
-         {track_file(test::ON_WINDOWS ? "a&b]]>e'.trk" : "a&b<c\"d]]>e'.trk", "A&B<C\"D]]>E'</",
-                     TWO)}},
+         {track_file(test::ON_WINDOWS ? "a&b]]e',f.trk" : "a&b<c\"d]]>e',f.trk",
+                     "A&B<C\"D]]>E',F</", TWO)}},
         {"names that a document must escape, two files",
          {track_file("two.trk", "<b>&amp;\"", TWO), track_file("far.trk", "]]>'&", FAR)}},
         // Bytes that decode to no character stand as U+FFFD: in the data
