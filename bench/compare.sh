@@ -2,8 +2,10 @@
 # Whole-process CPU time (user + system) of navlog against cat copying
 # navlog's own report, and of navlog-export against navlog's listing of the
 # same file, in interleaved rounds; then the peak resident memory of both
-# programs for 0 points and for 65535. Each target is checked. Needs GNU
-# time (Debian's package time).
+# programs for 0 points and for 65535. Each target is checked, but with
+# NAVLOG_BENCH_FIGURES_ONLY set (one round on a busy machine, as CI runs
+# it), where the figures are shown and nothing is judged. Needs GNU time
+# (Debian's package time).
 #
 #   bench/compare.sh [ROUNDS]
 set -euo pipefail
@@ -37,6 +39,11 @@ make_track() {
 }
 
 failed=0
+figures_only=${NAVLOG_BENCH_FIGURES_ONLY:-}
+# A verdict as it is shown: none where only figures are asked for.
+shown() {
+  if [ -n "$figures_only" ]; then echo "-"; else echo "$1"; fi
+}
 # compare WHAT TARGET A... -- B...: one row of the table; the ratio A / B
 # must be at most TARGET, or at least it where TARGET begins with ">=";
 # a TARGET of "-" shows the ratio alone.
@@ -56,7 +63,7 @@ compare() {
   fi
   [ "$verdict" = met ] || [ "$target" = none ] || failed=1
   printf '| %-44s | %7d | %7d | %5.2f | %5.2f | %5.2f | %-7s %-7s |\n' \
-    "$what" "$t_a" "$t_b" "$ratio" "$least" "$most" "$target" "$verdict"
+    "$what" "$t_a" "$t_b" "$ratio" "$least" "$most" "$target" "$(shown "$verdict")"
 }
 
 make_track 65535 65535 "$work/full.trk"
@@ -116,7 +123,7 @@ for program in navlog navlog-export; do
   verdict=met
   [ "$more" -le 256 ] || { verdict="NOT met"; failed=1; }
   echo "$program peak resident memory: $rss0 KiB for 0 points, $rss1 KiB for 65535," \
-    "$more KiB apart (target <= 256): $verdict"
+    "$more KiB apart (target <= 256): $(shown "$verdict")"
   # What the points themselves add, without what the first one brings in
   # (the pages of code and tables it is the first to use): no target.
   rss_one=$(peak_rss "${cmd[@]}" "$work/one.trk")
@@ -145,6 +152,10 @@ verdict=met
 awk -v t="$grid_seconds" -v m="$grid_rss" 'BEGIN { exit !(t <= 0.5 && m <= 65536) }' ||
   { verdict="NOT met"; failed=1; }
 echo "navlog-export reading a grid of $(($(wc -l <"$work/TKY2JGD.par") - 2)) nodes:" \
-  "$grid_seconds s of CPU, $grid_rss KiB at its peak (targets <= 0.5 s, <= 65536 KiB): $verdict"
+  "$grid_seconds s of CPU, $grid_rss KiB at its peak (targets <= 0.5 s, <= 65536 KiB): $(shown "$verdict")"
+if [ -n "$figures_only" ]; then
+  echo "figures only: no target judged"
+  exit 0
+fi
 if [ "$failed" = 0 ]; then echo "every target met"; else echo "some target NOT met"; fi
 exit "$failed"

@@ -54,6 +54,12 @@ row('its map drawn', times.map);
 row('its summary shown', times.summary);
 row('all three (target: 2000)', times.ready);
 row('Linux: navlog, -f html, -f summary', native);
+// With NAVLOG_BENCH_FIGURES_ONLY set (one round on a busy machine, as CI
+// runs it), the figures are shown and nothing is judged.
+if (process.env.NAVLOG_BENCH_FIGURES_ONLY) {
+  console.log('figures only: no target judged');
+  process.exit(0);
+}
 const met = median(times.ready) <= 2000;
 console.log(met ? 'target met' : 'target NOT met');
 process.exit(met ? 0 : 1);
