@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -341,38 +340,51 @@ TEST_F(ExportRun, TheManualPageHasEveryOptionOfTheHelp) {
             text.insert(at, "\\");
         return text;
     };
-    const std::regex option(R"(^  (?:(-\w), |    )(--[\w-]+)(?: ([A-Z]+))?)");
-    // "(default +09:00)", or a value at the column of descriptions that
-    // the line calls the default.
-    const std::regex default_value(R"(\(default:? ([^ ,;)]+)|^.{26}(\w+)(?: .*)? \(the default\))");
+    // The first word of a text, up to a space or one of the stops.
+    auto word = [](const std::string &text, std::size_t at, const char *stops = " ") {
+        return text.substr(at, text.find_first_of(stops, at) - at);
+    };
     std::size_t options = 0;
     std::istringstream help_lines(help.out);
     for (std::string line; std::getline(help_lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, option)) {
+        // "  -f, --format FORMAT ..." or "      --tiles URL ...".
+        std::string short_name;
+        if (line.rfind("  -", 0) == 0 && line.size() > 6 && line.compare(4, 2, ", ") == 0)
+            short_name = line.substr(2, 2);
+        if ((!short_name.empty() || line.rfind("      --", 0) == 0) &&
+            line.compare(6, 2, "--") == 0) {
             ++options;
-            std::string want = escaped(m[2]);
+            const std::string long_name = word(line, 6);
+            std::string value = word(line, 7 + long_name.size());
+            if (value.empty() || !std::all_of(value.begin(), value.end(),
+                                              [](char c) { return c >= 'A' && c <= 'Z'; }))
+                value.clear();
+            const std::string want = escaped(long_name);
             auto head = std::find_if(heads.begin(), heads.end(), [&](const std::string &h) {
-                return h.find(want) != std::string::npos &&
-                       (h.size() == h.find(want) + want.size() ||
-                        std::string(" =\"").find(h[h.find(want) + want.size()]) !=
-                            std::string::npos);
+                std::size_t at = h.find(want);
+                return at != std::string::npos &&
+                       (at + want.size() == h.size() ||
+                        std::string(" =\"").find(h[at + want.size()]) != std::string::npos);
             });
-            ASSERT_NE(head, heads.end()) << m[2] << " is not in the manual's OPTIONS";
-            if (m[1].matched) {
-                EXPECT_NE(head->find(escaped(m[1])), std::string::npos) << *head;
+            ASSERT_NE(head, heads.end()) << long_name << " is not in the manual's OPTIONS";
+            if (!short_name.empty()) {
+                EXPECT_NE(head->find(escaped(short_name)), std::string::npos) << *head;
             }
-            if (m[3].matched) {
-                std::string value = m[3];
-                std::transform(value.begin(), value.end(), value.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                EXPECT_NE(head->find(value), std::string::npos) << *head << " names no " << value;
-            }
+            std::transform(value.begin(), value.end(), value.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            EXPECT_NE(head->find(value), std::string::npos) << *head << " names no " << value;
         }
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), default_value);
-             it != std::sregex_iterator(); ++it) {
-            std::string value = (*it)[1].matched ? (*it)[1] : (*it)[2];
+        // "(default +09:00)", or a value at the column of descriptions that
+        // the line calls the default.
+        if (std::size_t at = line.find("(default"); at != std::string::npos) {
+            at += 8;
+            at = line.find_first_not_of(": ", at);
+            std::string value = word(line, at, " ,;)");
             EXPECT_NE(page.find(value), std::string::npos) << "the default " << value;
+        }
+        if (line.size() > 26 && line.find("(the default)") != std::string::npos) {
+            std::string value = word(line, 26);
+            EXPECT_NE(page.find(".B " + value), std::string::npos) << "the default " << value;
         }
     }
     EXPECT_GE(options, 10u) << help.out;
