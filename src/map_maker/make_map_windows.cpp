@@ -7,7 +7,9 @@
 // folder gives the files in it and in the folders within whose names end
 // in ".trk", in any case, in the order of their paths, as the web page's
 // folder button does, and the page is named after it (DVD gives
-// DVD-map.html beside it). A file that is no track file (a note or a
+// DVD-map.html beside it). A page of that name that is there already (an
+// earlier run's, another disc's) is kept: the new one is "DVD-map (2).html",
+// and the map maker says so. A file that is no track file (a note or a
 // picture, picked with the rest by Ctrl+A) is left out of the map with a
 // word, and the others make it. With NAVLOG_NO_BROWSER set, it only
 // writes the page.
@@ -20,9 +22,9 @@
 // short.
 //
 // Started by Explorer, it has a console window of its own, which closes
-// with it: then it waits for a key before it ends on an error, after it
-// left a file out or after navlog-export said something, so that the
-// message can be read.
+// with it: then it waits for a key before it ends whenever it has said
+// something (an error, a file left out, where the page went, a word of
+// navlog-export's), so that the message can be read.
 #include <windows.h>
 // Only after windows.h, which declares what they use.
 #include <conio.h>
@@ -41,9 +43,13 @@ namespace {
 
 using navlog::exporter::append_argument;
 
+// Whether anything was said, so that the window stays open to be read.
+bool said_anything = false;
+
 // A message on standard error: through the console where it is one, and
 // as UTF-8 where it is redirected.
 void say(const std::wstring &text) {
+    said_anything = true;
     HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode, written;
     if (::GetConsoleMode(err, &mode)) {
@@ -212,6 +218,17 @@ std::wstring page_for(const std::wstring &first, bool folder) {
     return full.substr(0, dot) + L"-map.html";
 }
 
+// A name for the page that no file has yet: the page itself, or where a
+// file of that name is there already (a page of an earlier run, of another
+// disc whose folder has the same name), "NAME (2).html" and on.
+std::wstring free_name(const std::wstring &page) {
+    const std::wstring stem = page.substr(0, page.size() - 5);  // without ".html"
+    std::wstring name = page;
+    for (int n = 2; n < 1000 && ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; ++n)
+        name = stem + L" (" + std::to_wstring(n) + L").html";
+    return name;
+}
+
 }  // namespace
 
 int main() {
@@ -268,6 +285,13 @@ int main() {
                 L"The track files' folder cannot be written: the map page goes to " + page +
                 L".\r\n");
         }
+    }
+
+    // A page that this run did not make is never replaced.
+    if (std::wstring fresh = free_name(page); fresh != page) {
+        say(page + L" はすでにあるので、地図ページは " + fresh + L" に作ります。\r\n" + page +
+            L" is there already: the map page goes to " + fresh + L".\r\n");
+        page = fresh;
     }
 
     const std::wstring exporter = own_folder() + L"navlog-export.exe";
@@ -359,5 +383,5 @@ int main() {
     // The map is open; what was left out or said stays to be read.
     if (any_left_out)
         return after_a_key(1);
-    return said.empty() ? 0 : after_a_key(0);
+    return said_anything ? after_a_key(0) : 0;
 }

@@ -98,6 +98,21 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     std::size_t one = html.find("\"name\": \"一\""), two = html.find("\"name\": \"二\""),
                 three = html.find("\"name\": \"三\"");
     EXPECT_TRUE(one < two && two < three && three != std::string::npos) << html;
+    // Another disc whose folder has the same name, dropped later, keeps the
+    // first page: its own has a new name, and the map maker says so.
+    test::write_file(dir_ / "other/DVD/d.trk", named("五"));
+    Result again = test::run_program(maker.c_str(), dir_, {path("DVD"), path("other/DVD")},
+                                     Stdout::File, dropped);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find(path("DVD-map.html") + " はすでにあるので、地図ページは " +
+                             path("DVD-map (2).html") + " に作ります。\r\n" + path("DVD-map.html") +
+                             " is there already: the map page goes to " + path("DVD-map (2).html") +
+                             ".\r\n"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(test::read_file(dir_ / "DVD-map.html"), html) << "the first page was replaced";
+    EXPECT_NE(test::read_file(dir_ / "DVD-map (2).html").find("\"name\": \"五\""),
+              std::string::npos);
     // More tracks, under long names, than one command line of Windows
     // holds (32,767 characters): 300 of some 160.
     const std::string long_name(150, 'n');
