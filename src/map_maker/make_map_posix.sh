@@ -109,7 +109,7 @@ tracks=()
 page=
 any_left_out=false
 leave_out() {
-  say "地図に入れません ($2): $(shown "$1")" "Left out ($3): $(shown "$1")"
+  say "$(shown "$1") は地図から除きました（$2）。" "Left out ($3): $(shown "$1")"
   any_left_out=true
 }
 for dropped in "$@"; do

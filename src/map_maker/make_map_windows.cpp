@@ -235,8 +235,9 @@ int main() {
     int count = 0;
     wchar_t **args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (args == nullptr || count < 2) {
-        say(L"軌跡ファイル (.trk) をこのファイルの上にドラッグしてください。\r\n"
-            L"Drop one or more track files onto this file.\r\n");
+        say(L"軌跡ファイル (.trk) を、エクスプローラーで「地図を作る.exe」のアイコンの上に"
+            L"ドラッグしてください。\r\n"
+            L"Drag track files (.trk) onto the icon of 地図を作る.exe in Explorer.\r\n");
         return failed();
     }
 
@@ -246,8 +247,8 @@ int main() {
     bool any_left_out = false;
     auto leave_out = [&](const std::wstring &name, const wchar_t *japanese,
                          const wchar_t *english) {
-        say(std::wstring(L"地図に入れません (") + japanese + L"): " + name + L"\r\nLeft out (" +
-            english + L"): " + name + L"\r\n");
+        say(name + L" は地図から除きました（" + japanese + L"）。\r\nLeft out (" + english +
+            L"): " + name + L"\r\n");
         any_left_out = true;
     };
     for (int i = 1; i < count; ++i) {
@@ -338,7 +339,10 @@ int main() {
     if (!started) {
         if (list_out != nullptr)
             ::CloseHandle(list_out);
-        say(exporter + L" を起動できません。 cannot be started.\r\n");
+        say(exporter +
+            L" を起動できません。zip の中のファイルをすべて、同じフォルダーに"
+            L"展開してから使ってください。\r\n" +
+            exporter + L" cannot be started: unzip every file of the zip into one folder.\r\n");
         return failed();
     }
     // navlog-export reads the whole list before it writes a word, so the
@@ -376,7 +380,12 @@ int main() {
         auto opened = reinterpret_cast<INT_PTR>(
             ::ShellExecuteW(nullptr, nullptr, page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
         if (opened <= 32) {
-            say(page + L" を開けません。 cannot be opened.\r\n");
+            say(L"地図ページ " + page +
+                L" を作りましたが、ブラウザーで開けませんでした。"
+                L"このファイルをダブルクリックして開いてください。\r\n"
+                L"The map page " +
+                page +
+                L" was made, but no browser could open it: double-click the file to open it.\r\n");
             return failed();
         }
     }

@@ -122,13 +122,13 @@ folder)
     echo "a note" >"$dvd/2003/note.trk" && cp "$track" "$dvd/2003/map.txt" &&
     ln -s .. "$dvd/extra/loop" && ln -s "$scratch/files" "$dvd/elsewhere" || exit 1
   make_map "$dvd/"
-  expect 1 "地図に入れません (軌跡ファイルではありません): $dvd/2003/note.trk
+  expect 1 "$dvd/2003/note.trk は地図から除きました（軌跡ファイルではありません）。
 Left out (not a track file): $dvd/2003/note.trk"
   same_page "$scratch/files/DVD-map.html" "$dvd/2003/b.TRK" "$dvd/2004/a.trk" "$dvd/c.Trk" \
     "$dvd/old.trk/d.trk"
   mkdir "$scratch/files/empty" || exit 1
   make_map "$scratch/files/empty" "$dvd/c.Trk"
-  expect 1 "地図に入れません (フォルダーに軌跡ファイル (.trk) がありません): $scratch/files/empty
+  expect 1 "$scratch/files/empty は地図から除きました（フォルダーに軌跡ファイル (.trk) がありません）。
 Left out (no track file (.trk) in the folder): $scratch/files/empty"
   same_page "$dvd/c-map.html" "$dvd/c.Trk"
   # A folder named through a link, as /media/cdrom is.
@@ -155,7 +155,7 @@ Left out (no track file (.trk) in the folder): $scratch/files/empty"
 none)
   echo "a note" >"$scratch/files/note.txt"
   make_map "$scratch/files/note.txt"
-  expect 1 "地図に入れません (軌跡ファイルではありません): $scratch/files/note.txt
+  expect 1 "$scratch/files/note.txt は地図から除きました（軌跡ファイルではありません）。
 Left out (not a track file): $scratch/files/note.txt
 開いたものの中に軌跡ファイル (.trk) がありません。
 None of the opened files is a track file."
@@ -184,7 +184,7 @@ names)
   odd=$'\e]0;title\a\e[2Jx\xc2\x9b31m.txt'
   echo "a note" >"$odd"
   make_map "$odd" ./-drive.trk
-  expect 1 "地図に入れません (軌跡ファイルではありません): ]0;title[2Jx31m.txt
+  expect 1 "]0;title[2Jx31m.txt は地図から除きました（軌跡ファイルではありません）。
 Left out (not a track file): ]0;title[2Jx31m.txt"
   if [ "$(id -u)" = 0 ]; then
     # A link at the page's name in a shared folder, as another user could

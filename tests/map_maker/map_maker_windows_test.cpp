@@ -85,7 +85,7 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     fs::create_directories(dir_ / "mixed/empty");
     auto path = [&](const char *name) { return utf8((dir_ / name).make_preferred()); };
     auto left_out = [](const std::string &name, const char *japanese, const char *english) {
-        return "地図に入れません (" + std::string(japanese) + "): " + name + "\r\nLeft out (" +
+        return name + " は地図から除きました（" + std::string(japanese) + "）。\r\nLeft out (" +
                english + "): " + name + "\r\n";
     };
     const char *NO_TRACK[] = {"軌跡ファイルではありません", "not a track file"};
@@ -163,8 +163,10 @@ TEST_F(ExportRun, TheMapMakerMakesAPageOfTheDroppedFiles) {
     // fails; with no console of its own, it waits for no key.
     Result none = test::run_program(maker.c_str(), dir_, {}, Stdout::File);
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "軌跡ファイル (.trk) をこのファイルの上にドラッグしてください。\r\n"
-                        "Drop one or more track files onto this file.\r\n");
+    EXPECT_EQ(none.err,
+              "軌跡ファイル (.trk) を、エクスプローラーで「地図を作る.exe」のアイコンの上に"
+              "ドラッグしてください。\r\n"
+              "Drag track files (.trk) onto the icon of 地図を作る.exe in Explorer.\r\n");
     const fs::path missing = (dir_ / "drops" / "none.trk").make_preferred();
     Result failed = test::run_program(maker.c_str(), dir_, {utf8(missing)}, Stdout::File);
     EXPECT_EQ(failed.status, 1);
