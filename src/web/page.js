@@ -134,7 +134,7 @@
     const li = entries[message.index];
     const name = chosen[message.index].name;
     const state = li.querySelector('.file-state');
-    state.textContent = message.status === 0 ? '' : '読めませんでした';
+    state.textContent = message.status === 0 ? '' : '一覧にできませんでした';
     if (message.status !== 0) li.classList.add('failed');
     const details = element('details');
     details.append(element('summary', '一覧 (navlog)'));
@@ -179,7 +179,8 @@
     const lacking = fields.filter((f) => HEADER_FIELDS[f]).map((f) => HEADER_FIELDS[f]);
     return 'ヘッダー (' + m[2] + ' バイト) が ' + m[1] + ' バイトで切れています。' +
            (lacking.length ? lacking.join('・') + 'がありません。' : '') +
-           (fields.includes('the data name cut short') ? 'データ名は途中までです。' : '');
+           (fields.includes('the data name cut short') ? 'データ名は途中までです。' : '') +
+           'あるだけの内容で書き出しました。';
   }
   const IN_JAPANESE = [
     [/^not a track file$/, false,
@@ -188,9 +189,10 @@
      () => '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'],
     [/^the header ends after (\d+) of its (\d+) bytes(?:: (.*))?$/, true, header_cut],
     [/^header counts (\d+) points, file holds (\d+)$/, true,
-     (m) => 'ヘッダーでは ' + m[1] + ' 点のはずが、ファイルには ' + m[2] +
-            ' 点しかありません (途中で切れています)。' +
-            (m[2] === '0' ? '' : 'ある点だけを書き出しました。')],
+     (m) => 'ヘッダーでは ' + m[1] + ' 点のはずが、ファイルには' +
+            (m[2] === '0' ? '点がありません (途中で切れています)。'
+                          : ' ' + m[2] + ' 点しかありません (途中で切れています)。' +
+                            'ファイルに残っている点だけを書き出しました。')],
     [/^left out (\d+) points that cannot be positions \(.*\)$/, true,
      (m) => '位置として使えない ' + m[1] +
             ' 点 (緯度が 90 度を超える、経度が 180 度以上、または緯度・経度とも 0) を除きました。'],
@@ -262,7 +264,7 @@
     if (rest.length) $('messages').textContent += rest.join('\n') + '\n';
     // A command line that navlog-export refused gives no document. Of
     // its options, only the clock's offset is typed.
-    if (message.status === 2) $('offset-hint').textContent = 'この時計の値は使えません。+09:00 のように書いてください。';
+    if (message.status === 2) $('offset-hint').textContent = 'この時差は使えません。+09:00 や -03:30 のように、符号と時・分で書いてください。';
     if (message.bytes.length === 0) return;
     const button = element('button', (formats[format].label || format) + ' を保存');
     button.type = 'button';
@@ -378,7 +380,7 @@
         .then((lists) => {
           if (choice !== choices) return;
           const list = lists.flat();
-          if (list.length === 0) status.textContent = 'ドロップしたフォルダーには軌跡ファイル (.trk) がありません。';
+          if (list.length === 0) status.textContent = 'ドラッグしたフォルダーには軌跡ファイル (.trk) がありません。';
           start(list);
         });
   });

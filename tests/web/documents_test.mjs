@@ -53,7 +53,7 @@ describe('documents', () => {
     const hint = () => page.$eval('#offset-hint', (e) => e.textContent);
     await page.$eval('#utc-offset', (e) => { e.value = 'noon'; });
     await h.choose(page, full);
-    assert.equal(await hint(), 'この時計の値は使えません。+09:00 のように書いてください。');
+    assert.equal(await hint(), 'この時差は使えません。+09:00 や -03:30 のように、符号と時・分で書いてください。');
     // Mended as a user mends it: the field changed runs the files again.
     await page.evaluate(() => { document.body.dataset.state = ''; });
     await page.$eval('#utc-offset', (e) => {

@@ -118,7 +118,7 @@ describe('page', () => {
     assert.ok(gpx.bytes.equals(h.navlogExport(folder, 'gpx', tracks).out));
     assert.equal(gpx.name, 'DVD.gpx');
     // A folder without track files leaves the shown files.
-    const none = 'ドロップしたフォルダーには軌跡ファイル (.trk) がありません。';
+    const none = 'ドラッグしたフォルダーには軌跡ファイル (.trk) がありません。';
     assert.deepEqual(await dropPaths(page, [join(folder, 'none')], none), ['', none]);
     assert.deepEqual(await names(), tracks);
     assert.deepEqual(tab.seen.errors, []);
@@ -214,12 +214,14 @@ describe('page', () => {
        japanese: '記録日時が 1980 年から 2099 年までの日付ではないので、日時なしで書き出しました。'},
       {name: 'cut-points.trk', bytes: good.subarray(0, 144 + 8 * 6),
        japanese: 'ヘッダーでは 10 点のはずが、ファイルには 6 点しかありません (途中で切れています)。' +
-                 'ある点だけを書き出しました。'},
+                 'ファイルに残っている点だけを書き出しました。'},
       {name: 'cut-name.trk', bytes: good.subarray(0, 80),
-       japanese: ['ヘッダー (144 バイト) が 80 バイトで切れています。データ名は途中までです。',
-                  'ヘッダーでは 10 点のはずが、ファイルには 0 点しかありません (途中で切れています)。']},
+       japanese: ['ヘッダー (144 バイト) が 80 バイトで切れています。データ名は途中までです。' +
+                  'あるだけの内容で書き出しました。',
+                  'ヘッダーでは 10 点のはずが、ファイルには点がありません (途中で切れています)。']},
       {name: 'cut-count.trk', bytes: good.subarray(0, 30),
-       japanese: 'ヘッダー (144 バイト) が 30 バイトで切れています。点数・データ名がありません。'},
+       japanese: 'ヘッダー (144 バイト) が 30 バイトで切れています。点数・データ名がありません。' +
+                 'あるだけの内容で書き出しました。'},
       {name: 'zero.trk', bytes: h.trackFile([[0, 0], [0, 0], ...h.drive(3, 6)]),
        japanese: '位置として使えない 2 点 (緯度が 90 度を超える、経度が 180 度以上、' +
                  'または緯度・経度とも 0) を除きました。'},
