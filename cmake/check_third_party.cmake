@@ -1,18 +1,19 @@
 # Fails unless THIRD-PARTY.txt holds the notices of exactly the libraries
-# that the .exe files carry. Each library leaves a text of its own in a
-# program that links it, found as the strings of the file are:
+# that the .exe files carry, each under a heading that names, of the .exe
+# files, exactly those that carry it. Each library leaves a text of its own
+# in a program that links it, found as the strings of the file are:
 #   cmake -DNOTICES=THIRD-PARTY.txt "-DPROGRAMS=a.exe;b.exe" -DSTRIP=strip
 #         -DWORK=folder -P check_third_party.cmake
 # The programs are looked at as the zip holds them, stripped.
 set(LIBRARIES
-  "MinGW-w64 runtime|Mingw-w64 runtime failure"
-  "mingw-w64-crt/gdtoa|Infinity"
-  "mingw-w64-crt/misc/getopt.c|option requires an argument"
+  "MinGW-w64 runtime, crt and printf's gdtoa|Mingw-w64 runtime failure"
+  "MinGW-w64 runtime, crt and printf's gdtoa|Infinity"
+  "MinGW-w64 runtime's getopt|option requires an argument"
   "MinGW-w64 winpthreads|pthreads"
-  "GCC's runtime libraries|GCC: \\(GNU\\)"
+  "GCC's runtime libraries, libgcc and libstdc++|GCC: \\(GNU\\)"
   "GeographicLib|GeographicLib"
   "Leaflet|leafletjs\\.com"
-  "ColorBrewer|#1b9e77"
+  "ColorBrewer's colours|#1b9e77"
 )
 file(READ ${NOTICES} notices)
 # The BSD licences' disclaimer runs on past a semicolon, where a text taken
@@ -42,11 +43,25 @@ foreach(library IN LISTS LIBRARIES)
       list(APPEND carried ${program})
     endif()
   endforeach()
-  string(FIND "${notices}" "${heading}" at)
+  string(FIND "${notices}" "\n${heading} (" at)
   if(carried AND at EQUAL -1)
     message(FATAL_ERROR "${carried} carries ${heading}, which THIRD-PARTY.txt does not name")
   elseif(NOT carried AND NOT at EQUAL -1)
     message(FATAL_ERROR "THIRD-PARTY.txt names ${heading}, which no program carries")
   endif()
-  message(STATUS "${heading}: ${carried}")
+  # The .exe files that the heading names, as the programs' own names.
+  string(SUBSTRING "${notices}" ${at} -1 rest)
+  string(REGEX MATCH "\n[^\r\n]*" line "${rest}")
+  string(REGEX MATCHALL "[^ ,(]+\\.exe" named "${line}")
+  set(names "")
+  foreach(program IN LISTS carried)
+    get_filename_component(name ${program} NAME)
+    list(APPEND names ${name})
+  endforeach()
+  list(SORT names)
+  list(SORT named)
+  if(NOT names STREQUAL named)
+    message(FATAL_ERROR "THIRD-PARTY.txt's heading${line} names ${named}; ${heading} is in ${names}")
+  endif()
+  message(STATUS "${heading}: ${names}")
 endforeach()

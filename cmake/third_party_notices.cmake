@@ -64,15 +64,17 @@ endfunction()
 set(notices "Notices of the software that the programs and navlog-web.html carry
 ===================================================================
 
-Both programs are built with MinGW-w64's GCC and carry parts of its C
-runtime, and navlog-export.exe also parts of its thread library and of
-GCC's C++ library; navlog-export.exe carries GeographicLib, and every map
-page that it writes carries Leaflet and the colours of ColorBrewer.
-navlog-web.html carries both programs built with Emscripten, and with them
-GeographicLib, Emscripten's runtime, musl's C library and LLVM's C++
-library, besides Leaflet and ColorBrewer's colours. The texts below are
-those of the Debian packages that the programs were built from. NAVLOG's
-own licence is in LICENSE.txt.
+The three programs, navlog.exe, navlog-export.exe and 地図を作る.exe, are
+built with MinGW-w64's GCC and carry parts of its C runtime, of its thread
+library and of GCC's runtime libraries; navlog-export.exe carries
+GeographicLib, and every map page that it writes carries Leaflet and the
+colours of ColorBrewer. navlog-web.html carries navlog and navlog-export
+built with Emscripten, and with them GeographicLib, Emscripten's runtime,
+musl's C library and LLVM's C++ library, besides Leaflet and ColorBrewer's
+colours. Each heading names what carries the library. The texts below are
+those of the Debian packages that the programs were built from; the full
+texts of the licences that they name without quoting them follow at the
+end. NAVLOG's own licence is in LICENSE.txt.
 
 ")
 
@@ -82,19 +84,23 @@ macro(section title)
   string(APPEND notices "${rule}\n\n")
 endmacro()
 
-section("MinGW-w64 runtime (both programs): crt, printf's gdtoa, getopt")
+section("MinGW-w64 runtime, crt and printf's gdtoa (navlog.exe, navlog-export.exe, 地図を作る.exe)")
 dep5_paragraphs(${DOCS}/mingw-w64-common/copyright
-  "*;mingw-w64-crt/crt/*;mingw-w64-crt/gdtoa/*;mingw-w64-crt/gdtoa/qnan.c;mingw-w64-crt/misc/getopt.c"
+  "*;mingw-w64-crt/crt/*;mingw-w64-crt/gdtoa/*;mingw-w64-crt/gdtoa/qnan.c"
   text)
 string(APPEND notices "${text}")
 
-section("MinGW-w64 winpthreads (navlog-export.exe)")
+section("MinGW-w64 runtime's getopt (navlog-export.exe)")
+dep5_paragraphs(${DOCS}/mingw-w64-common/copyright "mingw-w64-crt/misc/getopt.c" text)
+string(APPEND notices "${text}")
+
+section("MinGW-w64 winpthreads (navlog.exe, navlog-export.exe, 地図を作る.exe)")
 dep5_paragraphs(${DOCS}/mingw-w64-common/copyright
   "mingw-w64-libraries/winpthreads/*;mingw-w64-libraries/winpthreads/include/pthread.h;mingw-w64-libraries/winpthreads/src/clock.c;mingw-w64-libraries/winpthreads/src/libgcc/dll_math.c"
   text)
 string(APPEND notices "${text}")
 
-section("GCC's runtime libraries, libgcc and libstdc++ (both programs)")
+section("GCC's runtime libraries, libgcc and libstdc++ (navlog.exe, navlog-export.exe, 地図を作る.exe)")
 file(READ ${DOCS}/gcc-mingw-w64-base/copyright gcc)
 string(FIND "${gcc}" "GCC RUNTIME LIBRARY EXCEPTION" from)
 string(FIND "${gcc}" "\nlibquadmath/" to)
@@ -108,6 +114,7 @@ with the GCC Runtime Library Exception, which lets a program compiled with
 GCC carry them under the program's own terms:
 
 ${exception}
+The GNU General Public License, version 3, is at the end of this file.
 ")
 
 section("Emscripten's runtime, musl, libc++ and compiler-rt (navlog-web.html)")
@@ -120,17 +127,25 @@ section("GeographicLib (navlog-export.exe, navlog-web.html)")
 dep5_paragraphs(${DOCS}/libgeographiclib-dev/copyright "*" text)
 string(APPEND notices "${text}")
 
-section("Leaflet (every map page, navlog-web.html)")
+section("Leaflet (navlog-export.exe and every map page it writes, navlog-web.html)")
 dep5_paragraphs(${DOCS}/libjs-leaflet/copyright "*" text)
 string(APPEND notices "${text}")
 
-section("ColorBrewer (the colours of every map page)")
+section("ColorBrewer's colours (navlog-export.exe and every map page it writes, navlog-web.html)")
 string(APPEND notices "Dark2, from ColorBrewer 2.0: Copyright (c) 2002 Cynthia A. Brewer, Mark
 Harrower, and The Pennsylvania State University.
 
 ")
 dep5_paragraphs(${CMAKE_CURRENT_LIST_DIR}/../packaging/copyright "License: Apache-2.0" text)
 string(APPEND notices "${text}")
+
+# The licences that the texts above name by a Debian path, which a Windows
+# user does not have, in full.
+foreach(licence Apache-2.0 GPL-3)
+  section("The full text of ${licence} (/usr/share/common-licenses/${licence} on Debian)")
+  file(READ /usr/share/common-licenses/${licence} text)
+  string(APPEND notices "${text}\n")
+endforeach()
 
 string(REPLACE "\r\n" "\n" notices "${notices}")
 string(REPLACE "\n" "\r\n" notices "${notices}")
