@@ -97,12 +97,20 @@ struct Message {
 
 // Standard output could not be written.
 inline constexpr char WRITE_ERROR[] = "NAVLOG: "
-                                      "\x95\x57\x8F\x80\x8F\x6F\x97\xCD"  // 標準出力
-                                      "\x82\xC9\x8F\x91\x82\xAB\x8D\x9E"  // に書き込
-                                      "\x82\xDF\x82\xDC\x82\xB9\x82\xF1"  // めません
+                                      "\x88\xEA\x97\x97\x82\xF0\x8F\x91"  // 一覧を書
+                                      "\x82\xAB\x8D\x9E\x82\xDF\x82\xDC"  // き込めま
+                                      "\x82\xB9\x82\xF1\x81\x69\x83\x66"  // せん（デ
+                                      "\x83\x42\x83\x58\x83\x4E\x82\xAA"  // ィスクが
+                                      "\x82\xA2\x82\xC1\x82\xCF\x82\xA2"  // いっぱい
+                                      "\x82\xA9\x81\x41\x8F\x91\x82\xAB"  // か、書き
+                                      "\x8D\x9E\x82\xDD\x90\xE6\x82\xAA"  // 込み先が
+                                      "\x95\xC2\x82\xB6\x82\xC4\x82\xA2"  // 閉じてい
+                                      "\x82\xDC\x82\xB7\x81\x6A"          // ます）
                                       "\n";
-inline constexpr char WRITE_ERROR_UTF8[] = "NAVLOG: 標準出力に書き込めません\n";
-inline constexpr char WRITE_ERROR_ASCII[] = "NAVLOG: cannot write to standard output\n";
+inline constexpr char WRITE_ERROR_UTF8[] =
+    "NAVLOG: 一覧を書き込めません（ディスクがいっぱいか、書き込み先が閉じています）\n";
+inline constexpr char WRITE_ERROR_ASCII[] =
+    "NAVLOG: cannot write the listing (a full disk, or its output closed)\n";
 inline constexpr Message WRITE_FAILED{WRITE_ERROR, WRITE_ERROR_UTF8, WRITE_ERROR_ASCII};
 
 // The track file could not be read (not its end: a failing disk or disc).
@@ -110,9 +118,17 @@ inline constexpr char READ_ERROR[] = "NAVLOG: "
                                      "\x8B\x4F\x90\xD5\x83\x74\x83\x40"  // 軌跡ファ
                                      "\x83\x43\x83\x8B\x82\xF0\x93\xC7"  // イルを読
                                      "\x82\xDF\x82\xDC\x82\xB9\x82\xF1"  // めません
+                                     "\x81\x69\x83\x66\x83\x42\x83\x58"  // （ディス
+                                     "\x83\x4E\x82\xC9\x8F\x9D\x82\xE2"  // クに傷や
+                                     "\x89\x98\x82\xEA\x82\xAA\x82\xC8"  // 汚れがな
+                                     "\x82\xA2\x82\xA9\x8A\x6D\x82\xA9"  // いか確か
+                                     "\x82\xDF\x82\xC4\x82\xAD\x82\xBE"  // めてくだ
+                                     "\x82\xB3\x82\xA2\x81\x6A"          // さい）
                                      "\n";
-inline constexpr char READ_ERROR_UTF8[] = "NAVLOG: 軌跡ファイルを読めません\n";
-inline constexpr char READ_ERROR_ASCII[] = "NAVLOG: cannot read the track file\n";
+inline constexpr char READ_ERROR_UTF8[] =
+    "NAVLOG: 軌跡ファイルを読めません（ディスクに傷や汚れがないか確かめてください）\n";
+inline constexpr char READ_ERROR_ASCII[] =
+    "NAVLOG: cannot read the track file (check the disc for scratches or dirt)\n";
 inline constexpr Message READ_FAILED{READ_ERROR, READ_ERROR_UTF8, READ_ERROR_ASCII};
 
 }  // namespace navlog

@@ -45,9 +45,12 @@ const std::string INVALID_OPTION = to_sjis("オプションが不正です\n\a")
 const std::string OPEN_FAILURE = to_sjis("ファイルが指定されていません\n\a");
 const std::string MISMATCH = to_sjis("\n軌跡データファイルのヘッダが違います\b\n\n");
 // The one message on standard error, in the locale's encoding.
-const std::string WRITE_ERROR_TEXT = "NAVLOG: 標準出力に書き込めません\n";
-const std::string WRITE_ERROR_ASCII = "NAVLOG: cannot write to standard output\n";
-const std::string READ_ERROR_TEXT = "NAVLOG: 軌跡ファイルを読めません\n";
+const std::string WRITE_ERROR_TEXT =
+    "NAVLOG: 一覧を書き込めません（ディスクがいっぱいか、書き込み先が閉じています）\n";
+const std::string WRITE_ERROR_ASCII =
+    "NAVLOG: cannot write the listing (a full disk, or its output closed)\n";
+const std::string READ_ERROR_TEXT =
+    "NAVLOG: 軌跡ファイルを読めません（ディスクに傷や汚れがないか確かめてください）\n";
 
 std::string file_name_line(const std::string &name) {
     std::string padded = name;

@@ -26,8 +26,10 @@ const FixedText FIXED_TEXTS[] = {
     {"HEADER_HEADING", HEADER_HEADING, "\n=====ファイルヘッダ情報=================\n"},
     {"DATE_LINE", DATE_LINE, "データ日時  %02x%02x年%02x月%02x日　%02x時%02x分%02x秒\n"},
     {"NAME_COUNT_LINES", NAME_COUNT_LINES, "データ名称  %-20s\n軌　跡　数  %4d\n"},
-    {"WRITE_ERROR", WRITE_ERROR, "NAVLOG: 標準出力に書き込めません\n"},
-    {"READ_ERROR", READ_ERROR, "NAVLOG: 軌跡ファイルを読めません\n"},
+    {"WRITE_ERROR", WRITE_ERROR,
+     "NAVLOG: 一覧を書き込めません（ディスクがいっぱいか、書き込み先が閉じています）\n"},
+    {"READ_ERROR", READ_ERROR,
+     "NAVLOG: 軌跡ファイルを読めません（ディスクに傷や汚れがないか確かめてください）\n"},
 };
 
 TEST(FixedTexts, DecodeFromCp932ToTheirReadableText) {
