@@ -219,8 +219,11 @@ int run(int argc, char *system_argv[]) {
         options.patch = grids.has_patch ? &grids.patch : nullptr;
         options.grid_name = grids.tky2jgd_name;
         writer_options.transformation = grids.transformation;
+        writer_options.transformation_ja = grids.transformation_ja;
     } else {
         writer_options.transformation = "none: positions as recorded, on WGS 84";
+        writer_options.transformation_ja =
+            "変換なし (記録された位置を世界測地系 WGS 84 として使用)";
     }
     options.distance = line.format->distance;
 

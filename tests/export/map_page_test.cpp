@@ -277,8 +277,9 @@ TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
     EXPECT_EQ(dom.out.find("<p id=\"no-base-map\">") != std::string::npos, c.notice)
         << "the notice";
     EXPECT_NE(dom.out.find("test tiles"), std::string::npos) << "the credit";
-    EXPECT_NE(dom.out.find("位置: Tokyo datum to WGS 84 by EPSG:15484"), std::string::npos)
-        << "the transformation under the legend";
+    EXPECT_NE(dom.out.find("測地系: 日本測地系から世界測地系 (WGS 84) へ、EPSG:15484 で変換"),
+              std::string::npos)
+        << "the transformation under the legend, in Japanese";
     if (c.tiles != Tiles::Refused) {
         EXPECT_GT(server.requests(), 0) << "the page asked for tiles";
     }
@@ -420,6 +421,33 @@ TEST_F(MapPage, LegendFoldsAndFitsANarrowWindow) {
     BROWSE_OR_SKIP(wide, "--dump-dom", 900, 600);
     EXPECT_EQ(root_attribute(wide.out, "legend"),
               "open true inside;folded false inside;open true inside");
+}
+
+// A track's popup, opened from its row of the legend, in the words of a
+// Japanese reader: the recording time as 2003年5月18日 10:15, the points
+// as 地点数; with another clock's offset, the offset after it.
+TEST_F(MapPage, APopupSaysTheTrackInJapanese) {
+    test::write_file(dir_ / "d.trk",
+                     named_track("D", {{4025520, 1027440}, {4025880, 1027800}}).bytes());
+    TileServer server(Tiles::Refused);
+    const char *const POPUP = R"js(
+document.querySelector('.navlog-legend li').click();
+document.documentElement.setAttribute('data-popup',
+  document.querySelector('.leaflet-popup-content').textContent);
+)js";
+    for (const auto &[offset, shown] :
+         {std::pair<const char *, const char *>{"+09:00", "記録日時 2003年5月18日 10:15"},
+          {"-03:30", "記録日時 2003年5月18日 10:15 (UTC-03:30)"}}) {
+        std::vector<std::string> args{"-f", "html", "-z", offset, "-o", "page.html", "d.trk"};
+        Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+        ASSERT_EQ(r.status, 0) << r.err;
+        page_ = test::read_file(dir_ / "page.html");
+        add_scripts("", POPUP);
+        BROWSE_OR_SKIP(dom, "--dump-dom");
+        const std::string popup = root_attribute(dom.out, "popup");
+        EXPECT_NE(popup.find(shown), std::string::npos) << popup;
+        EXPECT_NE(popup.find("地点数 2"), std::string::npos) << popup;
+    }
 }
 
 // A script after the page's that notes where each swatch of the legend

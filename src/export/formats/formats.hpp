@@ -55,6 +55,8 @@ struct WriterOptions {
     // Which transformation placed the positions, said in every document
     // that has a place for it.
     std::string transformation = "Tokyo datum to WGS 84 by EPSG:15484";
+    // The same in Japanese, for the map page's legend.
+    std::string transformation_ja = "日本測地系から世界測地系 (WGS 84) へ、EPSG:15484 で変換";
     // The map page's base map: the Geospatial Information Authority of
     // Japan's standard tiles, with the attribution its terms ask for.
     std::string tiles = "https://cyberjapandata.gsi.go.jp/xyz/std/{z}/{x}/{y}.png";

@@ -107,6 +107,15 @@ constexpr char PAGE_SCRIPT[] = R"js(
   function kilometres(metres) {
     return (metres / 1000).toFixed(3) + ' km';
   }
+  // "2004-08-14T09:30:00+09:00" as a Japanese reader writes it,
+  // "2004年8月14日 9:30", with its offset where it is not Japan's.
+  function japanese_time(iso) {
+    var m = /^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):\d\d(.*)$/.exec(iso);
+    if (!m)
+      return iso;
+    return m[1] + '年' + Number(m[2]) + '月' + Number(m[3]) + '日 ' + Number(m[4]) + ':' + m[5] +
+           (m[6] === '+09:00' ? '' : ' (UTC' + m[6] + ')');
+  }
   function swatch(style) {
     var SVG = 'http://www.w3.org/2000/svg';
     var picture = document.createElementNS(SVG, 'svg');
@@ -136,8 +145,8 @@ constexpr char PAGE_SCRIPT[] = R"js(
     var popup = document.createElement('div');
     line(popup, track.name, 'strong');
     if (track.recorded)
-      line(popup, '記録日時 ' + track.recorded);
-    line(popup, '点数 ' + track.points);
+      line(popup, '記録日時 ' + japanese_time(track.recorded));
+    line(popup, '地点数 ' + track.points);
     line(popup, '距離 ' + kilometres(track.distance));
     line(popup, track.source);
     var pieces = [];
@@ -184,8 +193,9 @@ constexpr char PAGE_SCRIPT[] = R"js(
       list.appendChild(row);
     });
     box.appendChild(list);
-    var how = line(box, '位置: ' + data.transformation, 'p');
+    var how = line(box, '測地系: ' + data.transformation_ja, 'p');
     how.className = 'navlog-transformation';
+    how.title = data.transformation;
     function fold(folded) {
       list.hidden = folded;
       how.hidden = folded;
@@ -265,16 +275,16 @@ class HtmlWriter final : public DocumentWriter {
         put("</style>\n<script>\n");
         put(ERROR_WATCH);
         put("</script>\n</head>\n<body>\n<div id=\"map\"></div>\n"
-            "<p id=\"no-base-map\" hidden>背景地図を読み込めませんでした。"
-            "軌跡は無地の背景に描いています。</p>\n<script>\n");
+            "<p id=\"no-base-map\" hidden>背景地図を読み込めませんでした (インターネットに"
+            "つながっていないときなど)。軌跡は無地の背景に描いています。</p>\n<script>\n");
         put(LEAFLET_LICENCE);
         put_pieces(LEAFLET_JS);
         putf("\n</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n"
              "{\"tiles\": %s,\n \"attribution\": {\"text\": %s, \"link\": %s},\n"
-             " \"transformation\": %s,\n \"tracks\": [",
+             " \"transformation\": %s,\n \"transformation_ja\": %s,\n \"tracks\": [",
              script_json(map.tiles).c_str(), script_json(map.attribution).c_str(),
              map.attribution_link.empty() ? "null" : script_json(map.attribution_link).c_str(),
-             script_json(map.transformation).c_str());
+             script_json(map.transformation).c_str(), script_json(map.transformation_ja).c_str());
     }
     void begin_track(const TrackInfo &t) override {
         putf("%s\n  {\"name\": %s, \"recorded\": %s, \"source\": %s,\n   \"line\": \"",

@@ -88,6 +88,7 @@ void read_grids(const std::vector<std::string> &named, RunGrids &grids) {
                       : named.empty() ? find_grid(path)
                                       : nullptr;
     grids.transformation = "Tokyo datum to WGS 84 by EPSG:15484";
+    grids.transformation_ja = "日本測地系から世界測地系 (WGS 84) へ、EPSG:15484 で変換";
     if (file != nullptr || grid_named) {
         read_grid(path, file, MeshGrid::Form::Tky2jgd, grids.tky2jgd);
         grids.has_tky2jgd = true;
@@ -95,12 +96,16 @@ void read_grids(const std::vector<std::string> &named, RunGrids &grids) {
         grids.tky2jgd_name = base_name(path);
         grids.transformation = "Tokyo datum to JGD2000 by GSI's grid " + grids.tky2jgd_name +
                                ", outside it to WGS 84 by EPSG:15484";
+        grids.transformation_ja = "日本測地系から JGD2000 へ、国土地理院の格子 " +
+                                  grids.tky2jgd_name +
+                                  " で変換 (格子の外は EPSG:15484 で世界測地系 (WGS 84) へ)";
     }
     if (named.size() == 2) {
         read_grid(named[1], open_file(named[1], "rb"), MeshGrid::Form::PatchJgd, grids.patch);
         grids.has_patch = true;
         grids.paths.push_back(named[1]);
         grids.transformation += ", then by GSI's PatchJGD grid " + base_name(named[1]);
+        grids.transformation_ja += "、その後 PatchJGD の格子 " + base_name(named[1]) + " で補正";
     }
 }
 

@@ -16,6 +16,7 @@ struct RunGrids {
     std::string tky2jgd_name;        // its file's name, for messages
     std::vector<std::string> paths;  // every grid file read
     std::string transformation;      // what placed the positions, for the documents
+    std::string transformation_ja;   // the same in Japanese, for the map page
 };
 
 // Reads the grids that the --grid names ask for, in order: TKY2JGD.par
