@@ -1,5 +1,6 @@
-// The map page: one HTML file that carries its style, its script, Leaflet
-// and the tracks inline, and opens in any browser. The base map is the
+// The map page: one HTML file that carries its style and its script
+// (map_page/page.css and page.js, read in when the program is built),
+// Leaflet and the tracks inline, and opens in any browser. The base map is the
 // Geospatial Information Authority of Japan's standard tiles, or the
 // server that --tiles names; the tracks are drawn before the base map is
 // asked for, so that no failure of it keeps them off the page, and a
@@ -23,6 +24,7 @@
 
 #include "formats/formats.hpp"
 #include "formats/leaflet_assets.hpp"
+#include "map_page/page_assets.hpp"
 #include "messages.hpp"
 #include "text/number_text.hpp"
 #include "text/point_text.hpp"
@@ -31,215 +33,11 @@
 namespace navlog::exporter {
 namespace {
 
-constexpr char PAGE_STYLE[] = R"css(
-html, body { height: 100%; margin: 0; }
-#map { height: 100%; background: #f4f1ea; }
-#no-base-map { position: absolute; z-index: 1000; bottom: 1.5em; left: 50%;
-  transform: translateX(-50%); width: max-content; max-width: calc(100vw - 4em); margin: 0; padding: 0.3em 0.8em; background: #fff;
-  border: 1px solid #999; border-radius: 4px; font: 14px sans-serif; }
-.navlog-legend { background: #fff; border-radius: 4px; box-shadow: 0 1px 4px rgba(0,0,0,0.3);
-  font: 13px sans-serif; max-width: calc(100vw - 70px); }
-.navlog-legend button { display: block; width: 100%; margin: 0; padding: 0.3em 0.6em;
-  border: 0; background: none; font: inherit; font-weight: bold; text-align: left;
-  cursor: pointer; }
-.navlog-legend ol { list-style: none; margin: 0; padding: 0 0.6em 0.4em; max-height: 40vh;
-  overflow: auto; }
-.navlog-legend li { cursor: pointer; white-space: nowrap; overflow: hidden;
-  text-overflow: ellipsis; }
-.navlog-transformation { margin: 0; padding: 0 0.6em 0.4em; font-size: 11px; color: #444;
-  white-space: normal; }
-.navlog-legend svg { width: 60px; height: 8px; margin-right: 0.4em; vertical-align: middle; }
-)css";
-
 // Errors of any script, Leaflet's too, are kept on the page for its tests.
 constexpr char ERROR_WATCH[] =
     "window.addEventListener('error', function (e) {\n"
     "  document.documentElement.setAttribute('data-script-error', String(e.message));\n"
     "});\n";
-
-constexpr char PAGE_SCRIPT[] = R"js(
-(function () {
-  'use strict';
-  var data = JSON.parse(document.getElementById('navlog-tracks').textContent);
-  // ColorBrewer's Dark2, eight colours told apart on a map: Cynthia A.
-  // Brewer, The Pennsylvania State University, Apache License 2.0. Each
-  // round of eight tracks has a dash pattern of its own, so that 32 tracks
-  // all look different.
-  var COLOURS = ['#1b9e77', '#d95f02', '#7570b3', '#e7298a',
-                 '#66a61e', '#e6ab02', '#a6761d', '#666666'];
-  var DASHES = [null, '12 10', '1 9', '12 9 1 9'];
-  function look(i) {
-    return {color: COLOURS[i % COLOURS.length],
-            dashArray: DASHES[Math.floor(i / COLOURS.length) % DASHES.length]};
-  }
-  // Google's encoded polyline at seven decimals; the sums stay whole
-  // numbers below 2^53, so each position is the nearest double to its
-  // decimal text.
-  function decode(text) {
-    var points = [], at = 0, lat = 0, lon = 0;
-    function next() {
-      var value = 0, scale = 1, piece;
-      do {
-        piece = text.charCodeAt(at++) - 63;
-        value += (piece & 31) * scale;
-        scale *= 32;
-      } while (piece >= 32);
-      return value % 2 ? -(value + 1) / 2 : value / 2;
-    }
-    while (at < text.length) {
-      lat += next();
-      lon += next();
-      points.push([lat / 1e7, lon / 1e7]);
-    }
-    return points;
-  }
-  function escapeHtml(text) {
-    return String(text).replace(/[&<>"']/g, function (c) {
-      return {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;'}[c];
-    });
-  }
-  function line(parent, text, tag) {
-    var element = document.createElement(tag || 'div');
-    element.textContent = text;
-    parent.appendChild(element);
-    return element;
-  }
-  function kilometres(metres) {
-    return (metres / 1000).toFixed(3) + ' km';
-  }
-  // "2004-08-14T09:30:00+09:00" as a Japanese reader writes it,
-  // "2004年8月14日 9:30", with its offset where it is not Japan's.
-  function japanese_time(iso) {
-    var m = /^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):\d\d(.*)$/.exec(iso);
-    if (!m)
-      return iso;
-    return m[1] + '年' + Number(m[2]) + '月' + Number(m[3]) + '日 ' + Number(m[4]) + ':' + m[5] +
-           (m[6] === '+09:00' ? '' : ' (UTC' + m[6] + ')');
-  }
-  function swatch(style) {
-    var SVG = 'http://www.w3.org/2000/svg';
-    var picture = document.createElementNS(SVG, 'svg');
-    picture.setAttribute('viewBox', '0 0 60 8');
-    var stroke = document.createElementNS(SVG, 'line');
-    [['x1', 4], ['y1', 4], ['x2', 56], ['y2', 4], ['stroke', style.color],
-     ['stroke-width', 4], ['stroke-linecap', 'round']].forEach(function (a) {
-      stroke.setAttribute(a[0], a[1]);
-    });
-    if (style.dashArray)
-      stroke.setAttribute('stroke-dasharray', style.dashArray);
-    picture.appendChild(stroke);
-    return picture;
-  }
-
-  // A browser fills one long path that crosses itself in a time that grows
-  // far faster than its points: a line goes in pieces of PIECE points.
-  var PIECE = 500;
-  var map = L.map('map');
-  var drawn = [];
-  data.tracks.forEach(function (track, i) {
-    var points = decode(track.line);
-    if (points.length === 0)
-      return;
-    var style = look(i);
-    var options = {color: style.color, dashArray: style.dashArray, weight: 4, opacity: 1};
-    var popup = document.createElement('div');
-    line(popup, track.name, 'strong');
-    if (track.recorded)
-      line(popup, '記録日時 ' + japanese_time(track.recorded));
-    line(popup, '地点数 ' + track.points);
-    line(popup, '距離 ' + kilometres(track.distance));
-    line(popup, track.source);
-    var pieces = [];
-    for (var at = 0; at === 0 || at < points.length - 1; at += PIECE)
-      pieces.push(L.polyline(points.slice(at, at + PIECE + 1), options));
-    var first = points[0], last = points[points.length - 1];
-    pieces.push(L.circleMarker(first, {radius: 6, color: style.color, fillColor: '#ffffff',
-                                       fillOpacity: 1}));
-    pieces.push(L.circleMarker(last, {radius: 6, color: style.color, fillColor: style.color,
-                                      fillOpacity: 1}));
-    track.layer = L.featureGroup(pieces).bindPopup(popup);
-    drawn.push(track.layer);
-  });
-  // The view first: Leaflet places a layer only on a map that has one.
-  if (drawn.length > 0)
-    map.fitBounds(L.featureGroup(drawn).getBounds(), {padding: [20, 20]});
-  else
-    map.setView([36, 138], 5);
-  drawn.forEach(function (layer) {
-    layer.addTo(map);
-  });
-
-  // The legend folds to its title, and starts folded where the window is
-  // too narrow to show the tracks beside it.
-  var legend = L.control({position: 'topright'});
-  legend.onAdd = function () {
-    var box = L.DomUtil.create('div', 'navlog-legend');
-    L.DomEvent.disableClickPropagation(box);
-    L.DomEvent.disableScrollPropagation(box);
-    var toggle = line(box, '凡例 (' + data.tracks.length + ')', 'button');
-    toggle.type = 'button';
-    var list = document.createElement('ol');
-    data.tracks.forEach(function (track, i) {
-      var row = document.createElement('li');
-      row.title = track.name;
-      row.appendChild(swatch(look(i)));
-      row.appendChild(document.createTextNode(track.name));
-      row.addEventListener('click', function () {
-        if (track.layer) {
-          map.fitBounds(track.layer.getBounds(), {padding: [20, 20]});
-          track.layer.openPopup();
-        }
-      });
-      list.appendChild(row);
-    });
-    box.appendChild(list);
-    var how = line(box, '測地系: ' + data.transformation_ja, 'p');
-    how.className = 'navlog-transformation';
-    how.title = data.transformation;
-    function fold(folded) {
-      list.hidden = folded;
-      how.hidden = folded;
-      toggle.setAttribute('aria-expanded', String(!folded));
-    }
-    toggle.addEventListener('click', function () {
-      fold(!list.hidden);
-    });
-    fold(window.innerWidth < 600);
-    return box;
-  };
-  legend.addTo(map);
-
-  // The notice shows while no tile of the view has loaded once the layer
-  // is done with the view's tiles, and hides when one loads.
-  var notice = document.getElementById('no-base-map');
-  try {
-    var attribution = escapeHtml(data.attribution.text);
-    if (data.attribution.link)
-      attribution = '<a href="' + escapeHtml(data.attribution.link) +
-                    '" target="_blank" rel="noopener">' + attribution + '</a>';
-    var tiles = L.tileLayer(data.tiles, {attribution: attribution, maxZoom: 18});
-    var view = function () {
-      var shown = map.getBounds();
-      for (var key in tiles._tiles) {
-        var tile = tiles._tiles[key];
-        if (tile.current && L.DomUtil.hasClass(tile.el, 'leaflet-tile-loaded') &&
-            shown.intersects(tiles._tileCoordsToBounds(tile.coords)))
-          return true;
-      }
-      return false;
-    };
-    tiles.on('tileload', function () {
-      notice.hidden = true;
-    });
-    tiles.on('load', function () {
-      notice.hidden = view();
-    });
-    tiles.addTo(map);
-  } catch (e) {
-    notice.hidden = false;
-  }
-})();
-)js";
 
 // A JSON string that can stand inside a script element: no "<" to end it
 // or open a comment, no "&" or ">" either.
@@ -271,7 +69,8 @@ class HtmlWriter final : public DocumentWriter {
              "2010-2011 CloudMade. BSD 2-Clause licence. */\n",
              xml_escape(map.creator).c_str(), xml_escape(map.title).c_str(), LEAFLET_VERSION);
         put_pieces(LEAFLET_CSS);
-        put(PAGE_STYLE);
+        put("\n");
+        put_pieces(PAGE_STYLE);
         put("</style>\n<script>\n");
         put(ERROR_WATCH);
         put("</script>\n</head>\n<body>\n<div id=\"map\"></div>\n"
@@ -305,8 +104,8 @@ class HtmlWriter final : public DocumentWriter {
              stats.distance_m);
     }
     void end() override {
-        put("]}\n</script>\n<script>\n");
-        put(PAGE_SCRIPT);
+        put("]}\n</script>\n<script>\n\n");
+        put_pieces(PAGE_SCRIPT);
         put("</script>\n</body>\n</html>\n");
     }
     std::string warning() const override {

@@ -1,0 +1,181 @@
+(function () {
+  'use strict';
+  var data = JSON.parse(document.getElementById('navlog-tracks').textContent);
+  // ColorBrewer's Dark2, eight colours told apart on a map: Cynthia A.
+  // Brewer, The Pennsylvania State University, Apache License 2.0. Each
+  // round of eight tracks has a dash pattern of its own, so that 32 tracks
+  // all look different.
+  var COLOURS = ['#1b9e77', '#d95f02', '#7570b3', '#e7298a',
+                 '#66a61e', '#e6ab02', '#a6761d', '#666666'];
+  var DASHES = [null, '12 10', '1 9', '12 9 1 9'];
+  function look(i) {
+    return {color: COLOURS[i % COLOURS.length],
+            dashArray: DASHES[Math.floor(i / COLOURS.length) % DASHES.length]};
+  }
+  // Google's encoded polyline at seven decimals; the sums stay whole
+  // numbers below 2^53, so each position is the nearest double to its
+  // decimal text.
+  function decode(text) {
+    var points = [], at = 0, lat = 0, lon = 0;
+    function next() {
+      var value = 0, scale = 1, piece;
+      do {
+        piece = text.charCodeAt(at++) - 63;
+        value += (piece & 31) * scale;
+        scale *= 32;
+      } while (piece >= 32);
+      return value % 2 ? -(value + 1) / 2 : value / 2;
+    }
+    while (at < text.length) {
+      lat += next();
+      lon += next();
+      points.push([lat / 1e7, lon / 1e7]);
+    }
+    return points;
+  }
+  function escapeHtml(text) {
+    return String(text).replace(/[&<>"']/g, function (c) {
+      return {'&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;'}[c];
+    });
+  }
+  function line(parent, text, tag) {
+    var element = document.createElement(tag || 'div');
+    element.textContent = text;
+    parent.appendChild(element);
+    return element;
+  }
+  function kilometres(metres) {
+    return (metres / 1000).toFixed(3) + ' km';
+  }
+  // "2004-08-14T09:30:00+09:00" as a Japanese reader writes it,
+  // "2004年8月14日 9:30", with its offset where it is not Japan's.
+  function japanese_time(iso) {
+    var m = /^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):\d\d(.*)$/.exec(iso);
+    if (!m)
+      return iso;
+    return m[1] + '年' + Number(m[2]) + '月' + Number(m[3]) + '日 ' + Number(m[4]) + ':' + m[5] +
+           (m[6] === '+09:00' ? '' : ' (UTC' + m[6] + ')');
+  }
+  function swatch(style) {
+    var SVG = 'http://www.w3.org/2000/svg';
+    var picture = document.createElementNS(SVG, 'svg');
+    picture.setAttribute('viewBox', '0 0 60 8');
+    var stroke = document.createElementNS(SVG, 'line');
+    [['x1', 4], ['y1', 4], ['x2', 56], ['y2', 4], ['stroke', style.color],
+     ['stroke-width', 4], ['stroke-linecap', 'round']].forEach(function (a) {
+      stroke.setAttribute(a[0], a[1]);
+    });
+    if (style.dashArray)
+      stroke.setAttribute('stroke-dasharray', style.dashArray);
+    picture.appendChild(stroke);
+    return picture;
+  }
+
+  // A browser fills one long path that crosses itself in a time that grows
+  // far faster than its points: a line goes in pieces of PIECE points.
+  var PIECE = 500;
+  var map = L.map('map');
+  var drawn = [];
+  data.tracks.forEach(function (track, i) {
+    var points = decode(track.line);
+    if (points.length === 0)
+      return;
+    var style = look(i);
+    var options = {color: style.color, dashArray: style.dashArray, weight: 4, opacity: 1};
+    var popup = document.createElement('div');
+    line(popup, track.name, 'strong');
+    if (track.recorded)
+      line(popup, '記録日時 ' + japanese_time(track.recorded));
+    line(popup, '地点数 ' + track.points);
+    line(popup, '距離 ' + kilometres(track.distance));
+    line(popup, track.source);
+    var pieces = [];
+    for (var at = 0; at === 0 || at < points.length - 1; at += PIECE)
+      pieces.push(L.polyline(points.slice(at, at + PIECE + 1), options));
+    var first = points[0], last = points[points.length - 1];
+    pieces.push(L.circleMarker(first, {radius: 6, color: style.color, fillColor: '#ffffff',
+                                       fillOpacity: 1}));
+    pieces.push(L.circleMarker(last, {radius: 6, color: style.color, fillColor: style.color,
+                                      fillOpacity: 1}));
+    track.layer = L.featureGroup(pieces).bindPopup(popup);
+    drawn.push(track.layer);
+  });
+  // The view first: Leaflet places a layer only on a map that has one.
+  if (drawn.length > 0)
+    map.fitBounds(L.featureGroup(drawn).getBounds(), {padding: [20, 20]});
+  else
+    map.setView([36, 138], 5);
+  drawn.forEach(function (layer) {
+    layer.addTo(map);
+  });
+
+  // The legend folds to its title, and starts folded where the window is
+  // too narrow to show the tracks beside it.
+  var legend = L.control({position: 'topright'});
+  legend.onAdd = function () {
+    var box = L.DomUtil.create('div', 'navlog-legend');
+    L.DomEvent.disableClickPropagation(box);
+    L.DomEvent.disableScrollPropagation(box);
+    var toggle = line(box, '凡例 (' + data.tracks.length + ')', 'button');
+    toggle.type = 'button';
+    var list = document.createElement('ol');
+    data.tracks.forEach(function (track, i) {
+      var row = document.createElement('li');
+      row.title = track.name;
+      row.appendChild(swatch(look(i)));
+      row.appendChild(document.createTextNode(track.name));
+      row.addEventListener('click', function () {
+        if (track.layer) {
+          map.fitBounds(track.layer.getBounds(), {padding: [20, 20]});
+          track.layer.openPopup();
+        }
+      });
+      list.appendChild(row);
+    });
+    box.appendChild(list);
+    var how = line(box, '測地系: ' + data.transformation_ja, 'p');
+    how.className = 'navlog-transformation';
+    how.title = data.transformation;
+    function fold(folded) {
+      list.hidden = folded;
+      how.hidden = folded;
+      toggle.setAttribute('aria-expanded', String(!folded));
+    }
+    toggle.addEventListener('click', function () {
+      fold(!list.hidden);
+    });
+    fold(window.innerWidth < 600);
+    return box;
+  };
+  legend.addTo(map);
+
+  // The notice shows while no tile of the view has loaded once the layer
+  // is done with the view's tiles, and hides when one loads.
+  var notice = document.getElementById('no-base-map');
+  try {
+    var attribution = escapeHtml(data.attribution.text);
+    if (data.attribution.link)
+      attribution = '<a href="' + escapeHtml(data.attribution.link) +
+                    '" target="_blank" rel="noopener">' + attribution + '</a>';
+    var tiles = L.tileLayer(data.tiles, {attribution: attribution, maxZoom: 18});
+    var view = function () {
+      var shown = map.getBounds();
+      for (var key in tiles._tiles) {
+        var tile = tiles._tiles[key];
+        if (tile.current && L.DomUtil.hasClass(tile.el, 'leaflet-tile-loaded') &&
+            shown.intersects(tiles._tileCoordsToBounds(tile.coords)))
+          return true;
+      }
+      return false;
+    };
+    tiles.on('tileload', function () {
+      notice.hidden = true;
+    });
+    tiles.on('load', function () {
+      notice.hidden = view();
+    });
+    tiles.addTo(map);
+  } catch (e) {
+    notice.hidden = false;
+  }
+})();
