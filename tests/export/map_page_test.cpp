@@ -450,6 +450,42 @@ document.documentElement.setAttribute('data-popup',
     }
 }
 
+// What the page says of itself: the tab names the one drive, or how many
+// there are; the map is labelled for screen readers; a metric scale bar;
+// the legend tells the start from the end marker; a full-screen button
+// where the browser allows it.
+TEST_F(MapPage, NamesItselfAndShowsItsScale) {
+    const char *const FACTS = R"js(
+document.documentElement.setAttribute('data-facts', [
+  document.title,
+  document.getElementById('map').getAttribute('aria-label'),
+  document.querySelector('.leaflet-control-scale-line') ? 'scale ' +
+    document.querySelector('.leaflet-control-scale-line').textContent.replace(/[0-9 ]/g, '') : '',
+  document.querySelector('.navlog-legend').textContent.indexOf('○ 出発　● 到着') >= 0 ? 'ends' : '',
+  document.fullscreenEnabled === !!document.querySelector('.navlog-fullscreen button')
+    ? 'full screen as allowed' : ''
+].join('|'));
+)js";
+    TileServer server(Tiles::Refused);
+    for (int tracks : {1, 3}) {
+        std::vector<std::string> files;
+        for (int i = 0; i < tracks; ++i) {
+            const std::string name = "d" + std::to_string(i) + ".trk";
+            test::write_file(dir_ / name,
+                             named_track("DRIVE" + std::to_string(i),
+                                         {{4025520u + 300u * i, 1027440}, {4025880, 1027800}})
+                                 .bytes());
+            files.push_back(name);
+        }
+        export_page(files, server.url());
+        add_scripts("", FACTS);
+        BROWSE_OR_SKIP(dom, "--dump-dom");
+        EXPECT_EQ(root_attribute(dom.out, "facts"),
+                  std::string(tracks == 1 ? "DRIVE0" : "走行記録の地図 (3 本)") +
+                      "|走行記録の地図|scale m|ends|full screen as allowed");
+    }
+}
+
 // A script after the page's that notes where each swatch of the legend
 // lies: "x,y,width,height;...".
 const char *const SWATCH_PLACES = R"js(

@@ -73,7 +73,7 @@ class HtmlWriter final : public DocumentWriter {
         put_pieces(PAGE_STYLE);
         put("</style>\n<script>\n");
         put(ERROR_WATCH);
-        put("</script>\n</head>\n<body>\n<div id=\"map\"></div>\n"
+        put("</script>\n</head>\n<body>\n<div id=\"map\" role=\"region\" aria-label=\"走行記録の地図\"></div>\n"
             "<p id=\"no-base-map\" hidden>背景地図を読み込めませんでした (インターネットに"
             "つながっていないときなど)。軌跡は無地の背景に描いています。</p>\n<script>\n");
         put(LEAFLET_LICENCE);

@@ -1,6 +1,9 @@
 (function () {
   'use strict';
   var data = JSON.parse(document.getElementById('navlog-tracks').textContent);
+  // The tab names what the page shows: one drive by its name, or how many.
+  document.title = data.tracks.length === 1 ? data.tracks[0].name
+                                            : '走行記録の地図 (' + data.tracks.length + ' 本)';
   // ColorBrewer's Dark2, eight colours told apart on a map: Cynthia A.
   // Brewer, The Pennsylvania State University, Apache License 2.0. Each
   // round of eight tracks has a dash pattern of its own, so that 32 tracks
@@ -133,11 +136,14 @@
       list.appendChild(row);
     });
     box.appendChild(list);
+    var ends = line(box, '○ 出発　● 到着', 'p');
+    ends.className = 'navlog-transformation';
     var how = line(box, '測地系: ' + data.transformation_ja, 'p');
     how.className = 'navlog-transformation';
     how.title = data.transformation;
     function fold(folded) {
       list.hidden = folded;
+      ends.hidden = folded;
       how.hidden = folded;
       toggle.setAttribute('aria-expanded', String(!folded));
     }
@@ -148,6 +154,29 @@
     return box;
   };
   legend.addTo(map);
+  L.control.scale({imperial: false}).addTo(map);
+
+  // Full screen, where the browser lets the page have it (not in a frame
+  // that does not allow it).
+  if (document.fullscreenEnabled) {
+    var whole = L.control({position: 'topleft'});
+    whole.onAdd = function () {
+      var bar = L.DomUtil.create('div', 'leaflet-bar navlog-fullscreen');
+      var button = line(bar, '⛶', 'button');
+      button.type = 'button';
+      button.title = '全画面';
+      button.setAttribute('aria-label', '全画面');
+      L.DomEvent.disableClickPropagation(bar);
+      button.addEventListener('click', function () {
+        if (document.fullscreenElement)
+          document.exitFullscreen();
+        else
+          document.documentElement.requestFullscreen();
+      });
+      return bar;
+    };
+    whole.addTo(map);
+  }
 
   // The notice shows while no tile of the view has loaded once the layer
   // is done with the view's tiles, and hides when one loads.
