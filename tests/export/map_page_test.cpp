@@ -486,6 +486,60 @@ document.documentElement.setAttribute('data-facts', [
     }
 }
 
+// The legend is the list of the drives: rows in the order of their
+// recording times (undated last), a file's name where names repeat, a
+// check box that hides a line and shows it again, the two buttons, the
+// heading's count, and a row that takes Enter and opens its popup. A
+// track without points is listed with a word and nothing to show.
+TEST_F(MapPage, TheLegendListsTheDrivesToShowOrHide) {
+    auto track = [&](const char *file, const char *name, std::array<std::uint8_t, 7> when,
+                     std::vector<test::Record> records) {
+        test::TrackFixture t = named_track(name, std::move(records));
+        t.date_time = when;
+        test::write_file(dir_ / file, t.bytes());
+    };
+    track("a.trk", "SAME", {0x20, 0x04, 0x08, 0x14, 0x09, 0x30, 0x00},
+          {{4025520, 1027440}, {4025880, 1027800}});
+    track("b.trk", "SAME", {0x20, 0x03, 0x01, 0x02, 0x10, 0x05, 0x00},
+          {{4026520, 1027440}, {4026880, 1027800}});
+    track("c.trk", "UNDATED", {0x20, 0x03, 0x13, 0x02, 0x10, 0x05, 0x00},
+          {{4027520, 1027440}, {4027880, 1027800}});
+    track("d.trk", "EMPTY", {0x20, 0x02, 0x01, 0x02, 0x10, 0x05, 0x00}, {});
+    TileServer server(Tiles::Refused);
+    export_page({"a.trk", "b.trk", "c.trk", "d.trk"}, server.url());
+    const char *const LIST = R"js(
+(function () {
+  var box = document.querySelector('.navlog-legend');
+  var rows = Array.prototype.slice.call(box.querySelectorAll('li'));
+  var lines = function () { return document.querySelectorAll('.leaflet-overlay-pane path').length; };
+  var seen = [rows.map(function (r) { return r.textContent; }).join(' / '),
+              box.querySelector('button').textContent, String(lines())];
+  var check = rows[1].querySelector('input');
+  check.click();
+  seen.push(String(lines()), box.querySelector('button').textContent);
+  check.click();
+  seen.push(String(lines()));
+  var buttons = box.querySelectorAll('.navlog-every button');
+  buttons[1].click();
+  seen.push(String(lines()), box.querySelector('button').textContent);
+  buttons[0].click();
+  seen.push(String(lines()), String(rows[0].querySelector('input').disabled));
+  rows[2].dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));
+  var popup = document.querySelector('.leaflet-popup-content');
+  seen.push(String(rows[2].tabIndex), popup ? popup.textContent : 'no popup');
+  document.documentElement.setAttribute('data-list', seen.join(' | '));
+})();
+)js";
+    add_scripts("", LIST);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    // Each drive is a line and two markers; a track without points has
+    // none, and its box stays disabled.
+    EXPECT_EQ(root_attribute(dom.out, "list"),
+              "EMPTY 2002年1月2日 10:05 (地点なし) / SAME 2003年1月2日 10:05 b.trk / "
+              "SAME 2004年8月14日 9:30 a.trk / UNDATED | 凡例 (3/4) | 9 | 6 | 凡例 (2/4) | 9 | 0 | "
+              "凡例 (0/4) | 9 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
+}
+
 // A script after the page's that notes where each swatch of the legend
 // lies: "x,y,width,height;...".
 const char *const SWATCH_PLACES = R"js(

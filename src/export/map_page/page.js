@@ -112,29 +112,103 @@
     layer.addTo(map);
   });
 
-  // The legend folds to its title, and starts folded where the window is
-  // too narrow to show the tracks beside it.
+  // The legend is the list of the drives, one row a track in the order of
+  // their recording times (undated last): its check box shows or hides the
+  // line, a click or Enter on the row zooms to it and opens its popup.
+  // Where tracks share a name, the row adds the file's. It folds to its
+  // title, and starts folded where the window is too narrow to show the
+  // tracks beside it.
   var legend = L.control({position: 'topright'});
   legend.onAdd = function () {
     var box = L.DomUtil.create('div', 'navlog-legend');
     L.DomEvent.disableClickPropagation(box);
     L.DomEvent.disableScrollPropagation(box);
-    var toggle = line(box, '凡例 (' + data.tracks.length + ')', 'button');
+    var toggle = line(box, '', 'button');
     toggle.type = 'button';
+    var every = line(box, '', 'p');
+    every.className = 'navlog-every';
+    var showAll = line(every, 'すべて表示', 'button');
+    var hideAll = line(every, 'すべて隠す', 'button');
+    showAll.type = hideAll.type = 'button';
     var list = document.createElement('ol');
-    data.tracks.forEach(function (track, i) {
+    var named = {};
+    data.tracks.forEach(function (track) {
+      named[track.name] = (named[track.name] || 0) + 1;
+    });
+    var order = data.tracks.map(function (track, i) { return i; });
+    order.sort(function (a, b) {
+      var ra = data.tracks[a].recorded, rb = data.tracks[b].recorded;
+      if (ra === rb || (!ra && !rb))
+        return a - b;
+      if (!ra || !rb)
+        return ra ? -1 : 1;
+      return ra < rb ? -1 : 1;
+    });
+    var checks = [];
+    function count() {
+      var shown = checks.filter(function (c) { return c.checked; }).length;
+      toggle.textContent = '凡例 (' + shown + '/' + data.tracks.length + ')';
+    }
+    function show(track, check, on) {
+      check.checked = on && !!track.layer;
+      if (!track.layer)
+        return;
+      if (on)
+        track.layer.addTo(map);
+      else
+        map.removeLayer(track.layer);
+    }
+    order.forEach(function (i) {
+      var track = data.tracks[i];
       var row = document.createElement('li');
-      row.title = track.name;
+      var file = track.source.replace(/^.*[\\/]/, '');
+      var words = track.name + (track.recorded ? ' ' + japanese_time(track.recorded) : '');
+      if (named[track.name] > 1)
+        words += ' ' + file;
+      if (!track.layer)
+        words += ' (地点なし)';
+      row.title = words + (named[track.name] > 1 ? '' : ' ' + file);
+      row.tabIndex = 0;
+      var check = document.createElement('input');
+      check.type = 'checkbox';
+      check.checked = !!track.layer;
+      check.disabled = !track.layer;
+      check.setAttribute('aria-label', track.name + ' を表示');
+      check.addEventListener('click', function (e) {
+        e.stopPropagation();
+      });
+      check.addEventListener('change', function () {
+        show(track, check, check.checked);
+        count();
+      });
+      checks.push(check);
+      row.appendChild(check);
       row.appendChild(swatch(look(i)));
-      row.appendChild(document.createTextNode(track.name));
-      row.addEventListener('click', function () {
-        if (track.layer) {
-          map.fitBounds(track.layer.getBounds(), {padding: [20, 20]});
-          track.layer.openPopup();
-        }
+      row.appendChild(document.createTextNode(words));
+      function go() {
+        if (!track.layer)
+          return;
+        show(track, check, true);
+        count();
+        map.fitBounds(track.layer.getBounds(), {padding: [20, 20]});
+        track.layer.openPopup();
+      }
+      row.addEventListener('click', go);
+      row.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter')
+          go();
       });
       list.appendChild(row);
     });
+    showAll.addEventListener('click', function () {
+      order.forEach(function (i, k) { show(data.tracks[i], checks[k], true); });
+      count();
+    });
+    hideAll.addEventListener('click', function () {
+      order.forEach(function (i, k) { show(data.tracks[i], checks[k], false); });
+      count();
+    });
+    count();
     box.appendChild(list);
     var ends = line(box, '○ 出発　● 到着', 'p');
     ends.className = 'navlog-transformation';
@@ -143,6 +217,7 @@
     how.title = data.transformation;
     function fold(folded) {
       list.hidden = folded;
+      every.hidden = folded;
       ends.hidden = folded;
       how.hidden = folded;
       toggle.setAttribute('aria-expanded', String(!folded));
@@ -162,10 +237,8 @@
     var whole = L.control({position: 'topleft'});
     whole.onAdd = function () {
       var bar = L.DomUtil.create('div', 'leaflet-bar navlog-fullscreen');
-      var button = line(bar, '⛶', 'button');
+      var button = line(bar, '全画面', 'button');
       button.type = 'button';
-      button.title = '全画面';
-      button.setAttribute('aria-label', '全画面');
       L.DomEvent.disableClickPropagation(bar);
       button.addEventListener('click', function () {
         if (document.fullscreenElement)
