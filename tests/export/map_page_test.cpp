@@ -534,10 +534,70 @@ TEST_F(MapPage, TheLegendListsTheDrivesToShowOrHide) {
     BROWSE_OR_SKIP(dom, "--dump-dom");
     // Each drive is a line and two markers; a track without points has
     // none, and its box stays disabled.
-    EXPECT_EQ(root_attribute(dom.out, "list"),
-              "EMPTY 2002年1月2日 10:05 (地点なし) / SAME 2003年1月2日 10:05 b.trk / "
-              "SAME 2004年8月14日 9:30 a.trk / UNDATED | 凡例 (3/4) | 9 | 6 | 凡例 (2/4) | 9 | 0 | "
-              "凡例 (0/4) | 9 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
+    EXPECT_EQ(
+        root_attribute(dom.out, "list"),
+        "EMPTY 2002年1月2日 10:05 (地点なし) / SAME 2003年1月2日 10:05 b.trk / "
+        "SAME 2004年8月14日 9:30 a.trk / UNDATED | 凡例 (3/4) | 9 | 6 | 凡例 (2/4) | 9 | 0 | "
+        "凡例 (0/4) | 9 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
+}
+
+// At open, no track lies under the legend: the view leaves it room, here
+// with a track at the bounds' top-right corner. The period hides the drives
+// outside it and those without a time, and the view fits what is shown on
+// request.
+TEST_F(MapPage, ThePeriodAndTheFirstViewLeaveTheLegendClear) {
+    auto track = [&](const char *file, std::array<std::uint8_t, 7> when,
+                     std::vector<test::Record> records) {
+        test::TrackFixture t = named_track(file, std::move(records));
+        t.date_time = when;
+        test::write_file(dir_ / file, t.bytes());
+    };
+    track("west.trk", {0x20, 0x03, 0x01, 0x02, 0x10, 0x05, 0x00},
+          {{4020000, 1020000}, {4021000, 1021000}});
+    track("north-east.trk", {0x20, 0x04, 0x08, 0x14, 0x09, 0x30, 0x00},
+          {{4040000, 1040000}, {4041000, 1041000}});
+    track("undated.trk", {0x20, 0x03, 0x13, 0x02, 0x10, 0x05, 0x00},
+          {{4025000, 1025000}, {4026000, 1026000}});
+    TileServer server(Tiles::Refused);
+    export_page({"west.trk", "north-east.trk", "undated.trk"}, server.url());
+    const char *const PERIOD = R"js(
+(function () {
+  var box = document.querySelector('.navlog-legend');
+  var legend = box.getBoundingClientRect();
+  var under = Array.prototype.filter.call(
+      document.querySelectorAll('.leaflet-overlay-pane path'), function (p) {
+        var r = p.getBoundingClientRect();
+        return r.right > legend.left && r.top < legend.bottom;
+      }).length;
+  var lines = function () { return document.querySelectorAll('.leaflet-overlay-pane path').length; };
+  var seen = ['under the legend: ' + under, String(lines())];
+  var months = box.querySelectorAll('input[type=month]');
+  months[0].value = '2004-01';
+  months[0].dispatchEvent(new Event('change'));
+  seen.push(String(lines()), box.querySelector('button').textContent);
+  months[0].value = '';
+  months[1].value = '2003-06';
+  months[1].dispatchEvent(new Event('change'));
+  seen.push(String(lines()), box.querySelector('button').textContent);
+  var zoom = map_zoom();
+  Array.prototype.filter.call(box.querySelectorAll('button'), function (b) {
+    return b.textContent === '表示中の軌跡に合わせる';
+  })[0].click();
+  // The view moves as an animation: it is looked at once it is done.
+  setTimeout(function () {
+    seen.push(map_zoom() > zoom ? 'closer' : 'not closer');
+    document.documentElement.setAttribute('data-period', seen.join(' | '));
+  }, 1000);
+  function map_zoom() {
+    var r = document.querySelector('.leaflet-overlay-pane path').getBoundingClientRect();
+    return r.width + r.height;
+  }
+})();
+)js";
+    add_scripts("", PERIOD);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "period"),
+              "under the legend: 0 | 9 | 3 | 凡例 (1/3) | 3 | 凡例 (1/3) | closer");
 }
 
 // A script after the page's that notes where each swatch of the legend

@@ -103,14 +103,6 @@
     track.layer = L.featureGroup(pieces).bindPopup(popup);
     drawn.push(track.layer);
   });
-  // The view first: Leaflet places a layer only on a map that has one.
-  if (drawn.length > 0)
-    map.fitBounds(L.featureGroup(drawn).getBounds(), {padding: [20, 20]});
-  else
-    map.setView([36, 138], 5);
-  drawn.forEach(function (layer) {
-    layer.addTo(map);
-  });
 
   // The legend is the list of the drives, one row a track in the order of
   // their recording times (undated last): its check box shows or hides the
@@ -130,6 +122,19 @@
     var showAll = line(every, 'すべて表示', 'button');
     var hideAll = line(every, 'すべて隠す', 'button');
     showAll.type = hideAll.type = 'button';
+    // A period by month: the drives recorded outside it, and those without
+    // a time, are hidden while it is set.
+    var period = line(box, '期間 ', 'p');
+    period.className = 'navlog-every';
+    var from = document.createElement('input'), to = document.createElement('input');
+    from.type = to.type = 'month';
+    from.setAttribute('aria-label', 'この月から');
+    to.setAttribute('aria-label', 'この月まで');
+    period.appendChild(from);
+    period.appendChild(document.createTextNode(' 〜 '));
+    period.appendChild(to);
+    var fit = line(period, '表示中の軌跡に合わせる', 'button');
+    fit.type = 'button';
     var list = document.createElement('ol');
     var named = {};
     data.tracks.forEach(function (track) {
@@ -190,7 +195,7 @@
           return;
         show(track, check, true);
         count();
-        map.fitBounds(track.layer.getBounds(), {padding: [20, 20]});
+        fitAround([track.layer]);
         track.layer.openPopup();
       }
       row.addEventListener('click', go);
@@ -208,6 +213,23 @@
       order.forEach(function (i, k) { show(data.tracks[i], checks[k], false); });
       count();
     });
+    function filter() {
+      order.forEach(function (i, k) {
+        var month = data.tracks[i].recorded ? data.tracks[i].recorded.slice(0, 7) : '';
+        var inside = (!from.value && !to.value) ||
+                     (month !== '' && (!from.value || month >= from.value) &&
+                      (!to.value || month <= to.value));
+        show(data.tracks[i], checks[k], inside);
+      });
+      count();
+    }
+    from.addEventListener('change', filter);
+    to.addEventListener('change', filter);
+    fit.addEventListener('click', function () {
+      var shown = data.tracks.filter(function (t) { return t.layer && map.hasLayer(t.layer); });
+      if (shown.length > 0)
+        fitAround(shown.map(function (t) { return t.layer; }));
+    });
     count();
     box.appendChild(list);
     var ends = line(box, '○ 出発　● 到着', 'p');
@@ -218,6 +240,7 @@
     function fold(folded) {
       list.hidden = folded;
       every.hidden = folded;
+      period.hidden = folded;
       ends.hidden = folded;
       how.hidden = folded;
       toggle.setAttribute('aria-expanded', String(!folded));
@@ -229,6 +252,23 @@
     return box;
   };
   legend.addTo(map);
+
+  // The view, around the tracks and clear of the legend and of the notice
+  // at the foot; Leaflet places a layer only on a map that has a view.
+  function fitAround(layers) {
+    // At most half the map for the legend, however wide its names.
+    var box = document.querySelector('.navlog-legend').getBoundingClientRect();
+    var room = Math.min(box.width + 20, map.getSize().x / 2);
+    map.fitBounds(L.featureGroup(layers).getBounds(),
+                  {paddingTopLeft: [50, 20], paddingBottomRight: [room, 60]});
+  }
+  if (drawn.length > 0)
+    fitAround(drawn);
+  else
+    map.setView([36, 138], 5);
+  drawn.forEach(function (layer) {
+    layer.addTo(map);
+  });
   L.control.scale({imperial: false}).addTo(map);
 
   // Full screen, where the browser lets the page have it (not in a frame
