@@ -32,24 +32,28 @@ function collection(count) {
   const folder = h.scratch();
   const next = seeded(count);
   const names = [];
-  let points = 0, paths = 0;
+  let points = 0;
   for (let k = 0; k < count; ++k) {
     const n = 2000 + Math.floor(next() * (65535 - 2000));
     let lon = (130 + next() * 11) * 28800, lat = (31 + next() * 12) * 28800;
+    // A drive, not a random walk: the heading turns a little at each point
+    // and now and then at a corner, the speed changes slowly, and the
+    // positions are whole units of the file, 1/8 of a second of arc.
+    let heading = next() * 2 * Math.PI, speed = 10;
     const track = [];
     for (let i = 0; i < n; ++i) {
-      lon += Math.round((next() - 0.5) * 200);
-      lat += Math.round((next() - 0.5) * 200);
+      heading += (next() - 0.5) * 0.2 + (next() < 0.01 ? (next() - 0.5) * Math.PI : 0);
+      speed = Math.min(30, Math.max(0, speed + (next() - 0.5) * 4));
+      lon += speed * Math.cos(heading);
+      lat += speed * Math.sin(heading);
       track.push([Math.round(lon), Math.round(lat)]);
     }
     const name = `drive-${String(k).padStart(4, '0')}.trk`;
     writeFileSync(join(folder, name), h.trackFile(track, {name: 'ドライブ'}));
     names.push(name);
     points += n;
-    // The page draws a line in pieces of 500 points, and two markers.
-    paths += Math.max(1, Math.ceil((n - 1) / 500)) + 2;
   }
-  return {folder, names, points, paths};
+  return {folder, names, points};
 }
 
 // The largest VmHWM among the browser's renderer processes, in KiB.
@@ -80,7 +84,7 @@ function rendererPeak(browserPid) {
 
 const results = [];
 for (const count of counts) {
-  const {folder, names, points, paths} = collection(count);
+  const {folder, names, points} = collection(count);
   const made = spawnSync(h.NAVLOG_EXPORT, ['-f', 'html', '-o', 'page.html', '-T', '-'],
                          {cwd: folder, input: names.join('\0') + '\0', maxBuffer: 1 << 20});
   if (made.status !== 0) throw new Error('navlog-export: ' + made.stderr);
@@ -93,9 +97,9 @@ for (const count of counts) {
   await tab.setRequestInterception(true);
   tab.on('request', (r) => (r.url().startsWith('file:') ? r.continue() : r.abort()));
   await tab.goto(pathToFileURL(page).href, {waitUntil: 'load', timeout: 0});
-  await tab.waitForFunction(
-      (all) => document.querySelectorAll('.leaflet-overlay-pane path').length >= all,
-      {polling: 'raf', timeout: 0}, paths);
+  // Drawn once the tracks' layer has drawn the first view.
+  await tab.waitForFunction(() => window.navlogMap && window.navlogMap.layer.draws > 0,
+                            {polling: 'raf', timeout: 0});
   const drawn = await tab.evaluate(() => performance.now());
   // The longest gap between frames while the wheel zooms in and out and
   // the map is dragged.

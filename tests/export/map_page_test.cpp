@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -186,6 +187,35 @@ std::size_t count_of(const std::string &text, const std::string &what) {
     return n;
 }
 
+// A script that lets the scripts after it count the pixels of the tracks'
+// canvas: of one colour ("#rrggbb"), or of any, within a rectangle of the
+// window or everywhere.
+const char *const PIXELS = R"js(
+window.pixels = function (colour, rect) {
+  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
+  var at = canvas.getBoundingClientRect(), scale = canvas.width / at.width;
+  var data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  var want = colour ? [1, 3, 5].map(function (i) { return parseInt(colour.substr(i, 2), 16); })
+                    : null;
+  var n = 0;
+  for (var y = 0; y < canvas.height; ++y)
+    for (var x = 0; x < canvas.width; ++x) {
+      var i = 4 * (y * canvas.width + x);
+      if (data[i + 3] < 255 || (want && (data[i] !== want[0] || data[i + 1] !== want[1] ||
+                                         data[i + 2] !== want[2])))
+        continue;
+      var cx = at.left + x / scale, cy = at.top + y / scale;
+      if (!rect || (cx >= rect.left && cx < rect.right && cy >= rect.top && cy < rect.bottom))
+        ++n;
+    }
+  return n;
+};
+// How many of the given colours the canvas shows.
+window.coloursShown = function (colours) {
+  return colours.filter(function (c) { return pixels(c) > 0; }).length;
+};
+)js";
+
 class MapPage : public test::TempFolderTest {
   protected:
     // Writes the page of the given files with the given base map.
@@ -205,7 +235,7 @@ class MapPage : public test::TempFolderTest {
         ASSERT_NE(script, std::string::npos);
         page_.insert(script, "<script>" + before + "</script>\n");
         std::size_t end = page_.rfind("</body>");
-        page_.insert(end, "<script>" + after + "</script>\n");
+        page_.insert(end, "<script>" + std::string(PIXELS) + after + "</script>\n");
     }
 
     // Chromium's picture or DOM of the page, once 5 s of the page's time
@@ -256,19 +286,24 @@ const BaseMapCase BASE_MAP_CASES[] = {
 
 class MapPageBaseMap : public MapPage, public testing::WithParamInterface<BaseMapCase> {};
 
-// Whatever the base map does, each track is one drawn line and two
-// markers, the legend names every track as text, no script fails, and the
-// notice shows only where no tile of the view loaded.
+// A script after the page's that notes how many of the first two tracks'
+// colours the canvas shows.
+const char *const DRAWN = R"js(
+document.documentElement.setAttribute('data-drawn', String(coloursShown(['#1b9e77', '#d95f02'])));
+)js";
+
+// Whatever the base map does, each track is drawn in its colour, the legend names every track as
+// text, no script fails, and the notice shows only where no tile of the view loaded.
 TEST_P(MapPageBaseMap, DrawsEveryTrackAndTellsOfTheBaseMap) {
     const BaseMapCase &c = GetParam();
     test::write_file(dir_ / "hostile.trk",
                      named_track(HOSTILE_NAME, {{4025520, 1027440}, {4025880, 1027800}}).bytes());
     TileServer server(c.tiles);
     export_page({NAVLOG_SAMPLE, "hostile.trk"}, server.url());
+    add_scripts("", DRAWN);
     BROWSE_OR_SKIP(dom, "--dump-dom");
 
-    EXPECT_EQ(count_of(dom.out, "class=\"leaflet-interactive\""), 6u)
-        << "a line and two markers a track";
+    EXPECT_EQ(root_attribute(dom.out, "drawn"), "2") << "each track in its colour";
     EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
     EXPECT_EQ(count_of(dom.out, "<img src=\"x\""), 0u);
     EXPECT_NE(dom.out.find("皇居一周ドライブ"), std::string::npos) << "the legend names the sample";
@@ -293,39 +328,23 @@ INSTANTIATE_TEST_SUITE_P(Tiles, MapPageBaseMap, testing::ValuesIn(BASE_MAP_CASES
 TEST_F(MapPage, DrawsTheTracksWhenTheBaseMapFailsToBeMade) {
     TileServer server(Tiles::Served);
     export_page({NAVLOG_SAMPLE}, server.url());
-    add_scripts("L.tileLayer = function () { throw new Error('no base map'); };", "");
+    add_scripts("L.tileLayer = function () { throw new Error('no base map'); };", DRAWN);
     BROWSE_OR_SKIP(dom, "--dump-dom");
-    EXPECT_EQ(count_of(dom.out, "class=\"leaflet-interactive\""), 3u);
+    EXPECT_EQ(root_attribute(dom.out, "drawn"), "1");
     EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
     EXPECT_NE(dom.out.find("<p id=\"no-base-map\">"), std::string::npos);
 }
 
-// A script after Leaflet's that keeps every line the page draws: the
-// positions of each track, its pieces joined, on the page's root element
-// as "lat,lon lat,lon;..." in JavaScript's shortest form of each number.
-const char *const LINE_WATCH = R"js(
-(function () {
-  var tracks = [], pieces = [];
-  var polyline = L.polyline, featureGroup = L.featureGroup;
-  L.polyline = function (points) {
-    pieces.push(points);
-    return polyline.apply(this, arguments);
-  };
-  L.featureGroup = function () {
-    if (pieces.length > 0) {
-      var line = pieces[0].slice();
-      pieces.slice(1).forEach(function (piece) { line = line.concat(piece.slice(1)); });
-      tracks.push(line);
-      pieces = [];
-    }
-    return featureGroup.apply(this, arguments);
-  };
-  window.addEventListener('load', function () {
-    document.documentElement.setAttribute('data-lines', tracks.map(function (line) {
-      return line.map(function (p) { return String(p[0]) + ',' + String(p[1]); }).join(' ');
-    }).join(';'));
-  });
-})();
+// A script after the page's that notes the positions that it holds for
+// each track, "lat,lon lat,lon;...", in JavaScript's shortest form of
+// each number.
+const char *const POSITIONS = R"js(
+document.documentElement.setAttribute('data-lines', navlogMap.tracks.map(function (track) {
+  var points = [];
+  for (var k = 0; k < track.n; ++k)
+    points.push(String(track.lat[k] / 1e7) + ',' + String(track.lon[k] / 1e7));
+  return points.join(' ');
+}).join(';'));
 )js";
 
 // The shortest text that reads back as the same double, as JavaScript's
@@ -338,8 +357,7 @@ std::string shortest(const std::string &decimal) {
 }
 
 // The positions that the page draws are those of the CSV, each the double
-// nearest to the CSV's text: the sample, and 65,535 points anywhere,
-// drawn in pieces.
+// nearest to the CSV's text: the sample, and 65,535 points anywhere.
 TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
     test::write_file(dir_ / "random.trk", named_track("random", random_records(65535, 7)).bytes());
     const std::vector<std::string> files{NAVLOG_SAMPLE, "random.trk"};
@@ -364,7 +382,7 @@ TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
 
     TileServer server(Tiles::Refused);
     export_page(files, server.url());
-    add_scripts(LINE_WATCH, "");
+    add_scripts("", POSITIONS);
     BROWSE_OR_SKIP(dom, "--dump-dom");
     EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
     std::string drawn = root_attribute(dom.out, "lines");
@@ -372,8 +390,6 @@ TEST_F(MapPage, DrawsThePositionsOfTheOtherFormats) {
     EXPECT_TRUE(test::same_bytes(drawn.substr(0, drawn.find(';')), expected[0])) << "the sample";
     EXPECT_TRUE(test::same_bytes(drawn.substr(drawn.find(';') + 1), expected[1]))
         << "65,535 points";
-    // 65,534 segments in pieces of 500, and the sample in one.
-    EXPECT_EQ(count_of(dom.out, "<path class=\"leaflet-interactive\""), 1u + 132u + 4u);
 }
 
 // A script after the page's that folds and unfolds the legend with its
@@ -450,6 +466,151 @@ document.documentElement.setAttribute('data-popup',
     }
 }
 
+// A drive of many points, smooth as a car's: the heading turns a little
+// from one point to the next.
+std::vector<test::Record> drive_records(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> turn(-0.15, 0.15);
+    std::vector<test::Record> records;
+    double lon = 139.7 * 28800, lat = 35.6 * 28800, heading = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        heading += turn(random);
+        lon += 12 * std::cos(heading);
+        lat += 12 * std::sin(heading);
+        records.push_back({static_cast<std::uint32_t>(lon), static_cast<std::uint32_t>(lat)});
+    }
+    return records;
+}
+
+// At zooms from 8 to 17, each view about another part of them, the page
+// draws its tracks with the points of each zoom's level, and again with
+// every point and no piece left out of view: no pixel of either drawing
+// lies more than one pixel from the other's.
+TEST_F(MapPage, TheLevelsDrawTheLineOfEveryPoint) {
+    test::write_file(dir_ / "drive.trk", named_track("DRIVE", drive_records(20000, 3)).bytes());
+    // And a straight road of 256 points 10 km apart: at most zooms only its
+    // ends are needed, and a view about its 128th point, the last of the
+    // first piece, has the second piece wholly out of view.
+    std::vector<test::Record> road;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        road.push_back({static_cast<std::uint32_t>(135.0 * 28800) + 3000 * i, 34 * 28800});
+    test::write_file(dir_ / "road.trk", named_track("ROAD", road).bytes());
+    TileServer server(Tiles::Refused);
+    export_page({"drive.trk", "road.trk"}, server.url());
+    const char *const COMPARE = R"js(
+(function () {
+  var map = navlogMap.map, layer = navlogMap.layer, tracks = navlogMap.tracks;
+  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
+  function mask() {
+    var d = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    var m = new Uint8Array(canvas.width * canvas.height);
+    for (var i = 0; i < m.length; ++i)
+      m[i] = d[4 * i + 3] >= 128 ? 1 : 0;
+    return m;
+  }
+  // Pixels of a that have none of b within one pixel.
+  function apart(a, b) {
+    var w = canvas.width, h = canvas.height, n = 0;
+    for (var y = 0; y < h; ++y)
+      for (var x = 0; x < w; ++x) {
+        if (!a[y * w + x])
+          continue;
+        var near = false;
+        for (var dy = -1; dy <= 1 && !near; ++dy)
+          for (var dx = -1; dx <= 1 && !near; ++dx)
+            near = y + dy >= 0 && y + dy < h && x + dx >= 0 && x + dx < w &&
+                   b[(y + dy) * w + x + dx] === 1;
+        if (!near)
+          ++n;
+      }
+    return n;
+  }
+  var kept = tracks.map(function (t) {
+    return {level: t.level, coarsest: t.coarsest, fine: t.fine, box: t.box};
+  });
+  var every = tracks.map(function (t) {
+    return {level: new Uint8Array(t.n), coarsest: new Uint8Array(t.coarsest.length),
+            fine: new Uint8Array(t.fine.length),
+            box: t.box.map(function (v, i) { return i % 4 < 2 ? -2147483648 : 2147483647; })};
+  });
+  function use(arrays) {
+    tracks.forEach(function (t, i) {
+      t.level = arrays[i].level;
+      t.coarsest = arrays[i].coarsest;
+      t.fine = arrays[i].fine;
+      t.box = arrays[i].box;
+    });
+    layer.redraw();
+    return mask();
+  }
+  var seen = [];
+  // [zoom, track, its point]
+  [[8, 0, 10000], [12, 0, 10000], [14, 0, 6666], [16, 0, 5000], [16, 0, 13333], [17, 0, 16666],
+   [14, 1, 127], [16, 1, 127]].forEach(function (view) {
+    var zoom = view[0], t = tracks[view[1]], k = view[2], fewer = 0;
+    map.setView([t.lat[k] / 1e7, t.lon[k] / 1e7], zoom, {animate: false});
+    for (var i = 0; i < t.n; ++i)
+      fewer += kept[view[1]].level[i] > zoom ? 1 : 0;
+    var a = use(kept), b = use(every);
+    seen.push(t.name + ' ' + zoom + ': ' + apart(a, b) + ' ' + apart(b, a) +
+              (fewer > 0 ? ' fewer' : ' all'));
+  });
+  document.documentElement.setAttribute('data-compare', seen.join(' | '));
+})();
+)js";
+    add_scripts("", COMPARE);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_EQ(root_attribute(dom.out, "compare"),
+              "DRIVE 8: 0 0 fewer | DRIVE 12: 0 0 fewer | DRIVE 14: 0 0 fewer | "
+              "DRIVE 16: 0 0 fewer | DRIVE 16: 0 0 fewer | DRIVE 17: 0 0 fewer | "
+              "ROAD 14: 0 0 fewer | ROAD 16: 0 0 fewer");
+}
+
+// A click on a line opens the popup of its track, and a click on the map
+// away from every line opens none.
+TEST_F(MapPage, AClickOnALineOpensItsPopup) {
+    test::write_file(dir_ / "a.trk",
+                     named_track("A", {{4025520, 1027440}, {4025880, 1027800}}).bytes());
+    test::write_file(dir_ / "b.trk",
+                     named_track("B", {{4025520, 1027800}, {4025880, 1027440}}).bytes());
+    TileServer server(Tiles::Refused);
+    export_page({"a.trk", "b.trk"}, server.url());
+    const char *const CLICK = R"js(
+(function () {
+  var map = navlogMap.map, seen = [], opened = 'none';
+  map.on('popupopen', function (e) {
+    opened = e.popup.getContent().querySelector('strong').textContent;
+  });
+  function click(latlng, dx) {
+    var p = map.latLngToContainerPoint(latlng), at = map.getContainer().getBoundingClientRect();
+    var target = document.elementFromPoint(at.left + p.x + dx, at.top + p.y);
+    ['mousedown', 'mouseup', 'click'].forEach(function (type) {
+      target.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: at.left + p.x + dx,
+                                                 clientY: at.top + p.y}));
+    });
+    seen.push(opened);
+    opened = 'none';
+    map.closePopup();
+  }
+  ['A', 'B'].forEach(function (name, i) {
+    var t = navlogMap.tracks[i];
+    // A quarter of the way along, where the two lines are apart; three
+    // pixels to the side of it still counts.
+    var lat = (3 * t.lat[0] + t.lat[1]) / 4e7, lon = (3 * t.lon[0] + t.lon[1]) / 4e7;
+    click([lat, lon], 0);
+    click([lat, lon], 3);
+  });
+  click(map.getBounds().getNorthWest(), 60);
+  document.documentElement.setAttribute('data-clicks', seen.join(' '));
+})();
+)js";
+    add_scripts("", CLICK);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_EQ(root_attribute(dom.out, "clicks"), "A A B B none");
+}
+
 // What the page says of itself: the tab names the one drive, or how many
 // there are; the map is labelled for screen readers; a metric scale bar;
 // the legend tells the start from the end marker; a full-screen button
@@ -511,7 +672,7 @@ TEST_F(MapPage, TheLegendListsTheDrivesToShowOrHide) {
 (function () {
   var box = document.querySelector('.navlog-legend');
   var rows = Array.prototype.slice.call(box.querySelectorAll('li'));
-  var lines = function () { return document.querySelectorAll('.leaflet-overlay-pane path').length; };
+  var lines = function () { return coloursShown(['#1b9e77', '#d95f02', '#7570b3']); };
   var seen = [rows.map(function (r) { return r.textContent; }).join(' / '),
               box.querySelector('button').textContent, String(lines())];
   var check = rows[1].querySelector('input');
@@ -532,13 +693,13 @@ TEST_F(MapPage, TheLegendListsTheDrivesToShowOrHide) {
 )js";
     add_scripts("", LIST);
     BROWSE_OR_SKIP(dom, "--dump-dom");
-    // Each drive is a line and two markers; a track without points has
-    // none, and its box stays disabled.
+    // Each drive shows in its colour; a track without points has nothing
+    // to show, and its box stays disabled.
     EXPECT_EQ(
         root_attribute(dom.out, "list"),
         "EMPTY 2002年1月2日 10:05 (地点なし) / SAME 2003年1月2日 10:05 b.trk / "
-        "SAME 2004年8月14日 9:30 a.trk / UNDATED | 凡例 (3/4) | 9 | 6 | 凡例 (2/4) | 9 | 0 | "
-        "凡例 (0/4) | 9 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
+        "SAME 2004年8月14日 9:30 a.trk / UNDATED | 凡例 (3/4) | 3 | 2 | 凡例 (2/4) | 3 | 0 | "
+        "凡例 (0/4) | 3 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
 }
 
 // At open, no track lies under the legend: the view leaves it room, here
@@ -563,13 +724,10 @@ TEST_F(MapPage, ThePeriodAndTheFirstViewLeaveTheLegendClear) {
     const char *const PERIOD = R"js(
 (function () {
   var box = document.querySelector('.navlog-legend');
+  var colours = ['#1b9e77', '#d95f02', '#7570b3'];
   var legend = box.getBoundingClientRect();
-  var under = Array.prototype.filter.call(
-      document.querySelectorAll('.leaflet-overlay-pane path'), function (p) {
-        var r = p.getBoundingClientRect();
-        return r.right > legend.left && r.top < legend.bottom;
-      }).length;
-  var lines = function () { return document.querySelectorAll('.leaflet-overlay-pane path').length; };
+  var under = colours.reduce(function (n, c) { return n + pixels(c, legend); }, 0);
+  var lines = function () { return coloursShown(colours); };
   var seen = ['under the legend: ' + under, String(lines())];
   var months = box.querySelectorAll('input[type=month]');
   months[0].value = '2004-01';
@@ -589,15 +747,14 @@ TEST_F(MapPage, ThePeriodAndTheFirstViewLeaveTheLegendClear) {
     document.documentElement.setAttribute('data-period', seen.join(' | '));
   }, 1000);
   function map_zoom() {
-    var r = document.querySelector('.leaflet-overlay-pane path').getBoundingClientRect();
-    return r.width + r.height;
+    return navlogMap.map.getZoom();
   }
 })();
 )js";
     add_scripts("", PERIOD);
     BROWSE_OR_SKIP(dom, "--dump-dom");
     EXPECT_EQ(root_attribute(dom.out, "period"),
-              "under the legend: 0 | 9 | 3 | 凡例 (1/3) | 3 | 凡例 (1/3) | closer");
+              "under the legend: 0 | 3 | 1 | 凡例 (1/3) | 1 | 凡例 (1/3) | closer");
 }
 
 // A script after the page's that notes where each swatch of the legend

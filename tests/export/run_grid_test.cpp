@@ -123,8 +123,9 @@ TEST_F(ExportRun, FindsTheGridWhereTheXdgDirectoriesSay) {
             for (std::size_t at = 0; at <= dirs.size();) {
                 std::size_t end = std::min(dirs.find(':', at), dirs.size());
                 std::string entry = dirs.substr(at, end - at);
-                out += (out.empty() ? "" : ":") +
-                       (entry == "relative" ? entry : (dir_ / entry).string());
+                if (!out.empty())
+                    out += ':';
+                out += entry == "relative" ? entry : (dir_ / entry).string();
                 at = end + 1;
             }
             return out;

@@ -11,24 +11,29 @@
 // inside a script element that no "<" can end early, and the page's script
 // puts every name into the document as text, never as markup.
 //
-// A track's positions are one string in Google's encoded polyline form at
-// seven decimals: a point takes about six bytes instead of twenty-five,
-// and the page decodes each to the very number that the other formats
-// write.
+// The tracks' names and figures are one JSON text; their points come
+// before it in a plain text element of their own, a line a track, in a
+// compact form (see PointCode below) that the page reads into arrays of
+// whole numbers of 1e-7 degree, the very numbers that the other formats
+// write, and then lets go, so that the points are held once.
 
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "formats/formats.hpp"
 #include "formats/leaflet_assets.hpp"
+#include "map_page/levels.hpp"
 #include "map_page/page_assets.hpp"
 #include "messages.hpp"
 #include "text/number_text.hpp"
 #include "text/point_text.hpp"
 #include "text/text.hpp"
+#include "track_layout.hpp"
 
 namespace navlog::exporter {
 namespace {
@@ -56,6 +61,87 @@ std::string script_json(std::string_view text) {
     return out;
 }
 
+// q steps of the file's unit in 1e-7 degree, the nearest whole number,
+// halves away from zero; the page works it out the same way.
+constexpr std::int64_t step(std::int64_t q) {
+    const std::int64_t a = q < 0 ? -q : q;
+    const std::int64_t s = (a * 20'000'000 + UNITS_PER_DEGREE) / (2 * UNITS_PER_DEGREE);
+    return q < 0 ? -s : s;
+}
+// The nearest whole number of steps to a difference.
+constexpr std::int64_t steps_in(std::int64_t d) {
+    const std::int64_t a = d < 0 ? -d : d;
+    const std::int64_t q = (a * 2 * UNITS_PER_DEGREE + 10'000'000) / 20'000'000;
+    return d < 0 ? -q : q;
+}
+
+static_assert(step(1) == 347 && step(-2) == -694 && step(28800) == 10'000'000);
+static_assert(steps_in(347) == 1 && steps_in(-520) == -1 && steps_in(10'000'000) == 28800);
+
+// A track's points in the page, about four characters a point. Each
+// character is a digit from 0 to 89, '#' to '~' without '<' and '\', so
+// that none can end the element. A number is written from its lowest digit
+// in base 45: a digit from 45 up says that another follows. A signed one
+// goes in zigzag form: 0, -1, 1, -2 ... as 0, 1, 2, 3 ....
+//
+// A point says how far it lies from the one before (from 0 for the first)
+// in latitude and longitude: each first as a number of steps of the track
+// file's unit (an eighth of an arc-second, step() above), then in one
+// digit what is left over those steps, 9 * latitude + longitude for two
+// remainders from -4 to 4, or 81 followed by both as numbers; last, a digit
+// for its level.
+class PointCode {
+  public:
+    // The text of one point, at most MOST characters.
+    static std::size_t put(PointText::Line &line, UnitPosition here, UnitPosition previous,
+                           std::uint8_t level) {
+        char text[MOST];
+        char *to = text;
+        const std::int64_t dlat = here.latitude - previous.latitude;
+        const std::int64_t dlon = here.longitude - previous.longitude;
+        const std::int64_t qlat = steps_in(dlat), qlon = steps_in(dlon);
+        const std::uint64_t rlat = zigzag(dlat - step(qlat)), rlon = zigzag(dlon - step(qlon));
+        to = number(to, zigzag(qlat));
+        to = number(to, zigzag(qlon));
+        if (rlat < 9 && rlon < 9) {
+            *to++ = DIGITS[9 * rlat + rlon];
+        } else {
+            *to++ = DIGITS[81];
+            to = number(to, rlat);
+            to = number(to, rlon);
+        }
+        *to++ = DIGITS[level];
+        line.text(std::string_view(text, static_cast<std::size_t>(to - text)));
+        return static_cast<std::size_t>(to - text);
+    }
+
+  private:
+    static constexpr unsigned BASE = 45;
+    // Four numbers of at most 64 bits, 12 digits each, and two digits.
+    static constexpr std::size_t MOST = 4 * 12 + 2;
+    static_assert(MOST <= PointText::PIECE);
+    static constexpr std::array<char, 2 *BASE> DIGITS = [] {
+        std::array<char, 2 * BASE> digits{};
+        std::size_t n = 0;
+        for (char c = '#'; c <= '~'; ++c)
+            if (c != '<' && c != '\\')
+                digits[n++] = c;
+        return digits;
+    }();
+    static_assert(DIGITS.back() == '~' && DIGITS[81] != '\0');
+
+    static constexpr std::uint64_t zigzag(std::int64_t v) {
+        return v < 0 ? (static_cast<std::uint64_t>(-(v + 1)) << 1) | 1
+                     : static_cast<std::uint64_t>(v) << 1;
+    }
+    static char *number(char *to, std::uint64_t v) {
+        for (; v >= BASE; v /= BASE)
+            *to++ = DIGITS[BASE + v % BASE];
+        *to++ = DIGITS[v];
+        return to;
+    }
+};
+
 // Pages past this many bytes open slowly, or not at all, in some browsers.
 constexpr std::uint64_t LARGE_PAGE = 50'000'000;
 
@@ -73,37 +159,50 @@ class HtmlWriter final : public DocumentWriter {
         put_pieces(PAGE_STYLE);
         put("</style>\n<script>\n");
         put(ERROR_WATCH);
-        put("</script>\n</head>\n<body>\n<div id=\"map\" role=\"region\" aria-label=\"走行記録の地図\"></div>\n"
+        put("</script>\n</head>\n<body>\n<div id=\"map\" role=\"region\" "
+            "aria-label=\"走行記録の地図\"></div>\n"
             "<p id=\"no-base-map\" hidden>背景地図を読み込めませんでした (インターネットに"
             "つながっていないときなど)。軌跡は無地の背景に描いています。</p>\n<script>\n");
         put(LEAFLET_LICENCE);
         put_pieces(LEAFLET_JS);
-        putf("\n</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n"
-             "{\"tiles\": %s,\n \"attribution\": {\"text\": %s, \"link\": %s},\n"
-             " \"transformation\": %s,\n \"transformation_ja\": %s,\n \"tracks\": [",
-             script_json(map.tiles).c_str(), script_json(map.attribution).c_str(),
-             map.attribution_link.empty() ? "null" : script_json(map.attribution_link).c_str(),
-             script_json(map.transformation).c_str(), script_json(map.transformation_ja).c_str());
+        put("\n</script>\n<script id=\"navlog-lines\" type=\"text/plain\">\n");
+        tracks_json_ = "{\"tiles\": " + script_json(map.tiles) +
+                       ",\n \"attribution\": {\"text\": " + script_json(map.attribution) +
+                       ", \"link\": " +
+                       (map.attribution_link.empty() ? "null" : script_json(map.attribution_link)) +
+                       "},\n \"transformation\": " + script_json(map.transformation) +
+                       ",\n \"transformation_ja\": " + script_json(map.transformation_ja) +
+                       ",\n \"tracks\": [";
     }
     void begin_track(const TrackInfo &t) override {
-        putf("%s\n  {\"name\": %s, \"recorded\": %s, \"source\": %s,\n   \"line\": \"",
-             tracks_++ > 0 ? "," : "", script_json(t.name).c_str(),
-             t.recorded ? script_json(*t.recorded).c_str() : "null", script_json(t.source).c_str());
-        previous_ = {0, 0};
+        tracks_json_ += std::string(tracks_++ > 0 ? "," : "") +
+                        "\n  {\"name\": " + script_json(t.name) +
+                        ", \"recorded\": " + (t.recorded ? script_json(*t.recorded) : "null") +
+                        ", \"source\": " + script_json(t.source) + ",\n   ";
+        track_.clear();
     }
     void point(std::uint32_t, Position p) override {
-        const Units here = {coordinate_in_units(p.latitude), coordinate_in_units(p.longitude)};
-        PointText::Line line = points_.line();
-        written_ += put_polyline_number(line, here.latitude - previous_.latitude) +
-                    put_polyline_number(line, here.longitude - previous_.longitude);
-        previous_ = here;
+        track_.push_back({coordinate_in_units(p.latitude), coordinate_in_units(p.longitude)});
     }
     void end_track(const TrackStats &stats) override {
+        const std::vector<std::uint8_t> levels = track_levels(track_);
+        UnitPosition previous{0, 0};
+        for (std::size_t i = 0; i < track_.size(); ++i) {
+            PointText::Line line = points_.line();
+            written_ += PointCode::put(line, track_[i], previous, levels[i]);
+            previous = track_[i];
+        }
+        points_.line().text("\n");
+        ++written_;
         points_.flush();
-        putf("\",\n   \"points\": %u, \"distance\": %.1f}", static_cast<unsigned>(stats.points),
-             stats.distance_m);
+        char figures[64];
+        std::snprintf(figures, sizeof figures, "\"points\": %u, \"distance\": %.1f}",
+                      static_cast<unsigned>(stats.points), stats.distance_m);
+        tracks_json_ += figures;
     }
     void end() override {
+        put("</script>\n<script id=\"navlog-tracks\" type=\"application/json\">\n");
+        put(tracks_json_.c_str());
         put("]}\n</script>\n<script>\n\n");
         put_pieces(PAGE_SCRIPT);
         put("</script>\n</body>\n</html>\n");
@@ -117,33 +216,6 @@ class HtmlWriter final : public DocumentWriter {
     }
 
   private:
-    struct Units {
-        std::int64_t latitude, longitude;
-    };
-
-    // One difference in Google's encoded polyline form: doubled, negative
-    // ones less one and their sign in the lowest bit, then five bits a
-    // character from the lowest, each but the last with 0x20 set, plus 63.
-    // The characters run from '?' to '~': in JSON only '\' needs escaping.
-    static std::size_t put_polyline_number(PointText::Line &line, std::int64_t difference) {
-        std::uint64_t value = difference < 0 ? ~(static_cast<std::uint64_t>(difference) << 1)
-                                             : static_cast<std::uint64_t>(difference) << 1;
-        std::size_t length = 0;
-        char text[2 * 13];
-        do {
-            std::uint64_t piece = value & 31;
-            value >>= 5;
-            if (value != 0)
-                piece |= 32;
-            char c = static_cast<char>(piece + 63);
-            if (c == '\\')
-                text[length++] = '\\';
-            text[length++] = c;
-        } while (value != 0);
-        line.text(std::string_view(text, length));
-        return length;
-    }
-
     void put(const char *text) {
         std::fputs(text, out_);
         written_ += std::strlen(text);
@@ -186,7 +258,8 @@ class HtmlWriter final : public DocumentWriter {
     std::FILE *out_;
     PointText points_;
     int tracks_ = 0;
-    Units previous_{0, 0};
+    std::vector<UnitPosition> track_;
+    std::string tracks_json_;
     std::uint64_t written_ = 0;
 };
 

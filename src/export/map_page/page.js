@@ -15,26 +15,147 @@
     return {color: COLOURS[i % COLOURS.length],
             dashArray: DASHES[Math.floor(i / COLOURS.length) % DASHES.length]};
   }
-  // Google's encoded polyline at seven decimals; the sums stay whole
-  // numbers below 2^53, so each position is the nearest double to its
-  // decimal text.
-  function decode(text) {
-    var points = [], at = 0, lat = 0, lon = 0;
-    function next() {
-      var value = 0, scale = 1, piece;
-      do {
-        piece = text.charCodeAt(at++) - 63;
-        value += (piece & 31) * scale;
-        scale *= 32;
-      } while (piece >= 32);
-      return value % 2 ? -(value + 1) / 2 : value / 2;
+  // Each track's line of the points' text (formats/html.cpp): a point its
+  // differences from the one before, in steps of the track file's unit
+  // and what is left over them, and its level, in digits of base 45 from
+  // an alphabet of 90 characters. The positions are kept in whole units of
+  // 1e-7 degree, exactly as the other formats write them; the points in
+  // pieces of CHUNK, each with its bounds (to the first point of the next,
+  // so that the bounds hold every segment) and its coarsest level, so that
+  // a drawing skips what it does not need.
+  // FINE is 2 to the 4th: pieces within pieces, found by a shift.
+  var CHUNK = 128, FINE = 16, BASE = 45;
+  // A track's points from this level down are held again apart, one after
+  // another: a view of the whole country reads them, not one point in a
+  // hundred across all of them.
+  var OVERVIEW = 10;
+  var DIGIT = new Int8Array(256).fill(-1);
+  for (var c = 35, d = 0; c <= 126; ++c)
+    if (c !== 60 && c !== 92)
+      DIGIT[c] = d++;
+  function unzigzag(v) {
+    return v % 2 ? -(v + 1) / 2 : v / 2;
+  }
+  // q steps of an eighth of an arc-second in 1e-7 degree, rounded as the
+  // program rounds them.
+  function step(q) {
+    return q < 0 ? -Math.floor((-q * 2e7 + 28800) / 57600) : Math.floor((q * 2e7 + 28800) / 57600);
+  }
+  // What one digit says, looked up: a difference in steps, and the two
+  // remainders.
+  var STEPS = new Int32Array(BASE), LEFT_LAT = new Int8Array(81), LEFT_LON = new Int8Array(81);
+  for (d = 0; d < BASE; ++d)
+    STEPS[d] = step(unzigzag(d));
+  for (d = 0; d < 81; ++d) {
+    LEFT_LAT[d] = unzigzag(Math.floor(d / 9));
+    LEFT_LON[d] = unzigzag(d % 9);
+  }
+  // A number of more than one digit, from the one at i; its end in reach.
+  var reach = 0;
+  function longNumber(text, i) {
+    var value = 0, scale = 1, digit;
+    while ((digit = DIGIT[text.charCodeAt(i++)]) >= BASE) {
+      value += (digit - BASE) * scale;
+      scale *= BASE;
     }
-    while (at < text.length) {
-      lat += next();
-      lon += next();
-      points.push([lat / 1e7, lon / 1e7]);
+    reach = i;
+    return value + digit * scale;
+  }
+  function readTrack(text, at, track) {
+    var end = text.indexOf('\n', at);
+    if (end < 0)
+      end = text.length;
+    var most = track.points;
+    var lat = new Int32Array(most), lon = new Int32Array(most), level = new Uint8Array(most);
+    var la = 0, lo = 0, i = at, n = 0, digit, pair, overview = 0;
+    for (; n < most && i < end; ++n) {
+      digit = DIGIT[text.charCodeAt(i++)];
+      if (digit < BASE) {
+        la += STEPS[digit];
+      } else {
+        la += step(unzigzag(longNumber(text, i - 1)));
+        i = reach;
+      }
+      digit = DIGIT[text.charCodeAt(i++)];
+      if (digit < BASE) {
+        lo += STEPS[digit];
+      } else {
+        lo += step(unzigzag(longNumber(text, i - 1)));
+        i = reach;
+      }
+      pair = DIGIT[text.charCodeAt(i++)];
+      if (pair < 81) {
+        la += LEFT_LAT[pair];
+        lo += LEFT_LON[pair];
+      } else {
+        la += unzigzag(longNumber(text, i));
+        lo += unzigzag(longNumber(text, reach));
+        i = reach;
+      }
+      lat[n] = la;
+      lon[n] = lo;
+      digit = level[n] = DIGIT[text.charCodeAt(i++)];
+      if (digit <= OVERVIEW)
+        ++overview;
     }
-    return points;
+    track.n = n;
+    track.lat = n < most ? lat.slice(0, n) : lat;
+    track.lon = n < most ? lon.slice(0, n) : lon;
+    track.level = n < most ? level.slice(0, n) : level;
+    pieces(track);
+    var o = track.overview = {n: overview, lat: new Int32Array(overview),
+                              lon: new Int32Array(overview), level: new Uint8Array(overview)};
+    for (var k = 0, m = 0; k < n; ++k)
+      if (track.level[k] <= OVERVIEW) {
+        o.lat[m] = track.lat[k];
+        o.lon[m] = track.lon[k];
+        o.level[m++] = track.level[k];
+      }
+    pieces(o);
+    return end + 1;
+  }
+  // The pieces of a track's points: each one's bounds, which hold the
+  // first point of the next as well, so that they hold every segment, and
+  // the coarsest level in it and in each of its smaller pieces.
+  function pieces(part) {
+    var n = part.n, lat = part.lat, lon = part.lon, level = part.level;
+    var chunks = Math.ceil(n / CHUNK);
+    var box = part.box = new Int32Array(4 * chunks);
+    var coarsest = part.coarsest = new Uint8Array(chunks).fill(255);
+    var fine = part.fine = new Uint8Array(Math.ceil(n / FINE)).fill(255);
+    for (var c = 0; c < chunks; ++c) {
+      var from = c * CHUNK, to = Math.min(n - 1, from + CHUNK);
+      var south = lat[from], north = south, west = lon[from], east = west;
+      for (var k = from; k <= to; ++k) {
+        var la = lat[k], lo = lon[k];
+        if (la < south)
+          south = la;
+        else if (la > north)
+          north = la;
+        if (lo < west)
+          west = lo;
+        else if (lo > east)
+          east = lo;
+        if (k < from + CHUNK && level[k] < fine[k >> 4])
+          fine[k >> 4] = level[k];
+      }
+      box[4 * c] = south;
+      box[4 * c + 1] = west;
+      box[4 * c + 2] = north;
+      box[4 * c + 3] = east;
+      for (k = from; k < from + CHUNK && k < n; k += FINE)
+        coarsest[c] = Math.min(coarsest[c], fine[k >> 4]);
+    }
+  }
+  function bounds(track) {
+    var s = Infinity, w = Infinity, n = -Infinity, e = -Infinity;
+    for (var c = 0; c < track.coarsest.length; ++c) {
+      s = Math.min(s, track.box[4 * c]);
+      w = Math.min(w, track.box[4 * c + 1]);
+      n = Math.max(n, track.box[4 * c + 2]);
+      e = Math.max(e, track.box[4 * c + 3]);
+    }
+    return L.latLngBounds([s / 1e7, w / 1e7], [n / 1e7, e / 1e7]);
   }
   function escapeHtml(text) {
     return String(text).replace(/[&<>"']/g, function (c) {
@@ -74,17 +195,16 @@
     return picture;
   }
 
-  // A browser fills one long path that crosses itself in a time that grows
-  // far faster than its points: a line goes in pieces of PIECE points.
-  var PIECE = 500;
-  var map = L.map('map');
+  var lines = document.getElementById('navlog-lines');
+  var text = lines.textContent, at = text.charCodeAt(0) === 10 ? 1 : 0;
   var drawn = [];
   data.tracks.forEach(function (track, i) {
-    var points = decode(track.line);
-    if (points.length === 0)
+    at = readTrack(text, at, track);
+    track.look = look(i);
+    track.shown = track.n > 0;
+    if (!track.shown)
       return;
-    var style = look(i);
-    var options = {color: style.color, dashArray: style.dashArray, weight: 4, opacity: 1};
+    track.bounds = bounds(track);
     var popup = document.createElement('div');
     line(popup, track.name, 'strong');
     if (track.recorded)
@@ -92,17 +212,213 @@
     line(popup, '地点数 ' + track.points);
     line(popup, '距離 ' + kilometres(track.distance));
     line(popup, track.source);
-    var pieces = [];
-    for (var at = 0; at === 0 || at < points.length - 1; at += PIECE)
-      pieces.push(L.polyline(points.slice(at, at + PIECE + 1), options));
-    var first = points[0], last = points[points.length - 1];
-    pieces.push(L.circleMarker(first, {radius: 6, color: style.color, fillColor: '#ffffff',
-                                       fillOpacity: 1}));
-    pieces.push(L.circleMarker(last, {radius: 6, color: style.color, fillColor: style.color,
-                                      fillOpacity: 1}));
-    track.layer = L.featureGroup(pieces).bindPopup(popup);
-    drawn.push(track.layer);
+    track.popup = popup;
+    drawn.push(track);
   });
+  // The points are held once, in their arrays.
+  text = null;
+  lines.remove();
+
+  // The tracks' layer: one canvas, drawn again after each move or zoom
+  // with the points of that zoom's level inside the view (zoomed in to
+  // the last level, every point), the lines first and the markers of
+  // their ends over them.
+  var MERCATOR = 1 / (2 * Math.PI), LIMIT = 85.0511287798;
+  function projectX(units, scale) {
+    return scale * (units / 3.6e9 + 0.5);
+  }
+  function projectY(units, scale) {
+    var latitude = Math.max(-LIMIT, Math.min(LIMIT, units / 1e7));
+    return scale * (0.5 - Math.log(Math.tan(Math.PI / 4 + latitude * Math.PI / 360)) * MERCATOR);
+  }
+  function drawLine(ctx, track, zoom, scale, ox, oy, view) {
+    var part = zoom <= OVERVIEW ? track.overview : track;
+    var lat = part.lat, lon = part.lon, level = part.level, box = part.box;
+    var fine = part.fine, coarsest = part.coarsest, n = part.n;
+    var pen = false, last = -1, c, f, k, from, to, end;
+    ctx.beginPath();
+    for (c = 0; c < coarsest.length; ++c) {
+      if (coarsest[c] > zoom)
+        continue;
+      from = c * CHUNK;
+      to = from + CHUNK < n ? from + CHUNK : n;
+      if (box[4 * c] > view[2] || box[4 * c + 2] < view[0] || box[4 * c + 1] > view[3] ||
+          box[4 * c + 3] < view[1]) {
+        // Out of view: the segment into the piece ends the stroke, the
+        // piece's last point starts the next.
+        if (pen) {
+          for (k = from; level[k] > zoom; ++k) {}
+          ctx.lineTo(projectX(lon[k], scale) - ox, projectY(lat[k], scale) - oy);
+          pen = false;
+        }
+        for (k = to - 1; level[k] > zoom; --k) {}
+        last = k;
+        continue;
+      }
+      for (f = from; f < to; f += FINE) {
+        if (fine[f >> 4] > zoom)
+          continue;
+        end = f + FINE < to ? f + FINE : to;
+        for (k = f; k < end; ++k) {
+          if (level[k] > zoom)
+            continue;
+          if (!pen) {
+            pen = true;
+            if (last >= 0) {
+              ctx.moveTo(projectX(lon[last], scale) - ox, projectY(lat[last], scale) - oy);
+            } else {
+              ctx.moveTo(projectX(lon[k], scale) - ox, projectY(lat[k], scale) - oy);
+              continue;
+            }
+          }
+          ctx.lineTo(projectX(lon[k], scale) - ox, projectY(lat[k], scale) - oy);
+        }
+      }
+    }
+    ctx.strokeStyle = track.look.color;
+    ctx.setLineDash(track.look.dashArray ? track.look.dashArray.split(' ').map(Number) : []);
+    ctx.stroke();
+  }
+  function drawEnd(ctx, track, k, fill, scale, ox, oy) {
+    ctx.beginPath();
+    ctx.arc(projectX(track.lon[k], scale) - ox, projectY(track.lat[k], scale) - oy, 6, 0,
+            2 * Math.PI);
+    ctx.fillStyle = fill;
+    ctx.fill();
+    ctx.strokeStyle = track.look.color;
+    ctx.stroke();
+  }
+  var TrackLayer = L.Renderer.extend({
+    _initContainer: function () {
+      this._container = document.createElement('canvas');
+      this._ctx = this._container.getContext('2d');
+    },
+    _destroyContainer: function () {
+      L.DomUtil.remove(this._container);
+      delete this._ctx;
+      delete this._container;
+    },
+    _update: function () {
+      if (this._map._animatingZoom && this._bounds)
+        return;
+      L.Renderer.prototype._update.call(this);
+      var b = this._bounds, size = b.getSize(), m = L.Browser.retina ? 2 : 1;
+      var canvas = this._container, ctx = this._ctx;
+      L.DomUtil.setPosition(canvas, b.min);
+      canvas.width = m * size.x;
+      canvas.height = m * size.y;
+      canvas.style.width = size.x + 'px';
+      canvas.style.height = size.y + 'px';
+      ctx.setTransform(m, 0, 0, m, 0, 0);
+      this.draw(ctx, b);
+      this.draws = (this.draws || 0) + 1;
+    },
+    draw: function (ctx, b) {
+      var map = this._map, zoom = map.getZoom(), scale = 256 * Math.pow(2, zoom);
+      var origin = map.getPixelOrigin(), ox = origin.x + b.min.x, oy = origin.y + b.min.y;
+      // The view in units, wider by the width of a line and a marker.
+      var nw = map.layerPointToLatLng(b.min.subtract([10, 10]));
+      var se = map.layerPointToLatLng(b.max.add([10, 10]));
+      var view = [se.lat * 1e7, nw.lng * 1e7, nw.lat * 1e7, se.lng * 1e7];
+      var wide = L.latLngBounds(se, nw);
+      var shown = drawn.filter(function (t) { return t.shown && wide.intersects(t.bounds); });
+      ctx.lineCap = ctx.lineJoin = 'round';
+      ctx.lineWidth = 4;
+      shown.forEach(function (track) {
+        drawLine(ctx, track, zoom, scale, ox, oy, view);
+      });
+      ctx.lineWidth = 3;
+      ctx.setLineDash([]);
+      shown.forEach(function (track) {
+        drawEnd(ctx, track, 0, '#ffffff', scale, ox, oy);
+        drawEnd(ctx, track, track.n - 1, track.look.color, scale, ox, oy);
+      });
+    },
+    redraw: function () {
+      if (this._map)
+        this._update();
+    },
+    // The shown track whose line as drawn, or an end, passes nearest a
+    // point of the layer, within a few pixels, or none.
+    trackAt: function (point) {
+      var map = this._map, zoom = map.getZoom(), scale = 256 * Math.pow(2, zoom);
+      var origin = map.getPixelOrigin(), NEAR = 6;
+      var a = map.layerPointToLatLng(point.subtract([NEAR, NEAR]));
+      var b = map.layerPointToLatLng(point.add([NEAR, NEAR]));
+      var around = L.latLngBounds(a, b);
+      var s = b.lat * 1e7, w = a.lng * 1e7, n = a.lat * 1e7, e = b.lng * 1e7;
+      var px = point.x + origin.x, py = point.y + origin.y;
+      var best = null, nearest = NEAR;
+      drawn.forEach(function (track) {
+        if (!track.shown || !around.intersects(track.bounds))
+          return;
+        var part = zoom <= OVERVIEW ? track.overview : track;
+        var lat = part.lat, lon = part.lon, level = part.level, box = part.box;
+        function at(k) {
+          return [projectX(lon[k], scale) - px, projectY(lat[k], scale) - py];
+        }
+        function near(d) {
+          if (d <= nearest) {
+            nearest = d;
+            best = track;
+          }
+        }
+        // The markers of the ends, 6 pixels wide and their stroke.
+        [0, part.n - 1].forEach(function (k) {
+          var p = at(k);
+          near(Math.max(0, Math.hypot(p[0], p[1]) - 7.5));
+        });
+        for (var c = 0; c < part.coarsest.length; ++c) {
+          if (box[4 * c] > n || box[4 * c + 2] < s || box[4 * c + 1] > e || box[4 * c + 3] < w)
+            continue;
+          // The segments drawn across the piece: from the last point drawn
+          // before it to the first drawn after it.
+          var from = c * CHUNK, to = Math.min(part.n - 1, from + CHUNK), k, j;
+          for (j = from; j > 0 && level[j] > zoom; --j) {}
+          var p1 = at(j);
+          for (k = j + 1; k < part.n; ++k) {
+            if (level[k] > zoom)
+              continue;
+            var p2 = at(k), dx = p2[0] - p1[0], dy = p2[1] - p1[1], length = dx * dx + dy * dy;
+            var t = length > 0 ? Math.max(0, Math.min(1, -(p1[0] * dx + p1[1] * dy) / length)) : 0;
+            near(Math.hypot(p1[0] + t * dx, p1[1] + t * dy));
+            p1 = p2;
+            if (k >= to)
+              break;
+          }
+        }
+      });
+      return best;
+    }
+  });
+  var map = L.map('map');
+  var layer = new TrackLayer();
+  function middle(track) {
+    var k = Math.floor((track.n - 1) / 2);
+    return L.latLng(track.lat[k] / 1e7, track.lon[k] / 1e7);
+  }
+  function openPopup(track, where) {
+    L.popup().setLatLng(where).setContent(track.popup).openOn(map);
+  }
+  map.on('click', function (e) {
+    var track = layer.trackAt(e.layerPoint);
+    if (track)
+      openPopup(track, e.latlng);
+  });
+  // The pointer tells where a click opens a popup.
+  var hover = null;
+  map.on('mousemove', function (e) {
+    if (map.dragging.moving() || map._animatingZoom)
+      return;
+    if (hover === null)
+      L.Util.requestAnimFrame(function () {
+        map.getContainer().style.cursor = layer.trackAt(hover) ? 'pointer' : '';
+        hover = null;
+      });
+    hover = e.layerPoint;
+  });
+  // The page's map and tracks, for a look from the browser's console.
+  window.navlogMap = {map: map, tracks: data.tracks, layer: layer};
 
   // The legend is the list of the drives, one row a track in the order of
   // their recording times (undated last): its check box shows or hides the
@@ -155,13 +471,7 @@
       toggle.textContent = '凡例 (' + shown + '/' + data.tracks.length + ')';
     }
     function show(track, check, on) {
-      check.checked = on && !!track.layer;
-      if (!track.layer)
-        return;
-      if (on)
-        track.layer.addTo(map);
-      else
-        map.removeLayer(track.layer);
+      check.checked = track.shown = on && track.n > 0;
     }
     order.forEach(function (i) {
       var track = data.tracks[i];
@@ -170,14 +480,14 @@
       var words = track.name + (track.recorded ? ' ' + japanese_time(track.recorded) : '');
       if (named[track.name] > 1)
         words += ' ' + file;
-      if (!track.layer)
+      if (track.n === 0)
         words += ' (地点なし)';
       row.title = words + (named[track.name] > 1 ? '' : ' ' + file);
       row.tabIndex = 0;
       var check = document.createElement('input');
       check.type = 'checkbox';
-      check.checked = !!track.layer;
-      check.disabled = !track.layer;
+      check.checked = track.n > 0;
+      check.disabled = track.n === 0;
       check.setAttribute('aria-label', track.name + ' を表示');
       check.addEventListener('click', function (e) {
         e.stopPropagation();
@@ -185,18 +495,20 @@
       check.addEventListener('change', function () {
         show(track, check, check.checked);
         count();
+        layer.redraw();
       });
       checks.push(check);
       row.appendChild(check);
       row.appendChild(swatch(look(i)));
       row.appendChild(document.createTextNode(words));
       function go() {
-        if (!track.layer)
+        if (track.n === 0)
           return;
         show(track, check, true);
         count();
-        fitAround([track.layer]);
-        track.layer.openPopup();
+        fitAround([track]);
+        layer.redraw();
+        openPopup(track, middle(track));
       }
       row.addEventListener('click', go);
       row.addEventListener('keydown', function (e) {
@@ -208,10 +520,12 @@
     showAll.addEventListener('click', function () {
       order.forEach(function (i, k) { show(data.tracks[i], checks[k], true); });
       count();
+      layer.redraw();
     });
     hideAll.addEventListener('click', function () {
       order.forEach(function (i, k) { show(data.tracks[i], checks[k], false); });
       count();
+      layer.redraw();
     });
     function filter() {
       order.forEach(function (i, k) {
@@ -222,13 +536,14 @@
         show(data.tracks[i], checks[k], inside);
       });
       count();
+      layer.redraw();
     }
     from.addEventListener('change', filter);
     to.addEventListener('change', filter);
     fit.addEventListener('click', function () {
-      var shown = data.tracks.filter(function (t) { return t.layer && map.hasLayer(t.layer); });
+      var shown = drawn.filter(function (t) { return t.shown; });
       if (shown.length > 0)
-        fitAround(shown.map(function (t) { return t.layer; }));
+        fitAround(shown);
     });
     count();
     box.appendChild(list);
@@ -255,20 +570,22 @@
 
   // The view, around the tracks and clear of the legend and of the notice
   // at the foot; Leaflet places a layer only on a map that has a view.
-  function fitAround(layers) {
+  function fitAround(tracks) {
     // At most half the map for the legend, however wide its names.
     var box = document.querySelector('.navlog-legend').getBoundingClientRect();
     var room = Math.min(box.width + 20, map.getSize().x / 2);
-    map.fitBounds(L.featureGroup(layers).getBounds(),
+    var around = L.latLngBounds(tracks[0].bounds.getSouthWest(), tracks[0].bounds.getNorthEast());
+    tracks.forEach(function (track) {
+      around.extend(track.bounds);
+    });
+    map.fitBounds(around,
                   {paddingTopLeft: [50, 20], paddingBottomRight: [room, 60]});
   }
   if (drawn.length > 0)
     fitAround(drawn);
   else
     map.setView([36, 138], 5);
-  drawn.forEach(function (layer) {
-    layer.addTo(map);
-  });
+  layer.addTo(map);
   L.control.scale({imperial: false}).addTo(map);
 
   // Full screen, where the browser lets the page have it (not in a frame

@@ -362,32 +362,69 @@ std::string degrees_of_units(std::int64_t units) {
     return text;
 }
 
-// The map page's positions: Google's encoded polyline at seven decimals,
-// read as its description has it, whole numbers throughout.
-bool decode_polyline(const std::string &text, std::vector<Point> &points) {
+// The map page's line of a track, read as its description has it, whole
+// numbers throughout: a point is its differences in latitude and longitude
+// as steps of 1/28800 degree (each rounded to 1e-7 degree, halves away
+// from zero), then a digit for the two remainders (9 * latitude's +
+// longitude's) or 81 and both as numbers, then a digit for its level.
+// Digits run from 0 to 89 over '#' to '~' without '<' and '\'; a number
+// is written from its lowest digit in base 45, a digit from 45 up saying
+// that another follows; signed ones in zigzag form. Levels run from 0 to
+// 18, and the first and last points' are 0.
+bool decode_map_line(const std::string &text, std::vector<Point> &points) {
+    std::string alphabet;
+    for (char c = '#'; c <= '~'; ++c)
+        if (c != '<' && c != '\\')
+            alphabet += c;
     std::size_t at = 0;
-    auto next = [&](std::int64_t &value) {
-        std::uint64_t bits = 0;
-        for (int shift = 0; at < text.size() && shift < 64; shift += 5) {
-            int piece = text[at++] - 63;
-            if (piece < 0 || piece > 63)
+    auto digit = [&](std::uint64_t &d) {
+        if (at >= text.size() || alphabet.find(text[at]) == std::string::npos)
+            return false;
+        d = alphabet.find(text[at++]);
+        return true;
+    };
+    auto signed_of = [](std::uint64_t bits) {
+        return (bits & 1) != 0 ? -static_cast<std::int64_t>(bits >> 1) - 1
+                               : static_cast<std::int64_t>(bits >> 1);
+    };
+    auto number = [&](std::int64_t &value) {
+        std::uint64_t bits = 0, scale = 1, d = 0;
+        for (int n = 0; n < 14; ++n, scale *= 45) {
+            if (!digit(d))
                 return false;
-            bits |= static_cast<std::uint64_t>(piece & 31) << shift;
-            if (piece < 32) {
-                value += (bits & 1) != 0 ? -static_cast<std::int64_t>(bits >> 1) - 1
-                                         : static_cast<std::int64_t>(bits >> 1);
+            if (d < 45) {
+                value = signed_of(bits + d * scale);
                 return true;
             }
+            bits += (d - 45) * scale;
         }
         return false;
     };
+    auto step = [](std::int64_t q) {
+        std::int64_t a = q < 0 ? -q : q, s = (a * 20000000 + 28800) / 57600;
+        return q < 0 ? -s : s;
+    };
     std::int64_t latitude = 0, longitude = 0;
+    std::vector<std::uint64_t> levels;
     while (at < text.size()) {
-        if (!next(latitude) || !next(longitude))
+        std::int64_t qlat = 0, qlon = 0, rlat = 0, rlon = 0;
+        std::uint64_t pair = 0, level = 0;
+        if (!number(qlat) || !number(qlon) || !digit(pair))
             return false;
+        if (pair < 81) {
+            rlat = signed_of(pair / 9);
+            rlon = signed_of(pair % 9);
+        } else if (pair != 81 || !number(rlat) || !number(rlon)) {
+            return false;
+        }
+        if (!digit(level) || level > 18)
+            return false;
+        latitude += step(qlat) + rlat;
+        longitude += step(qlon) + rlon;
         points.push_back({degrees_of_units(latitude), degrees_of_units(longitude)});
+        levels.push_back(level);
     }
-    return true;
+    return levels.empty() || (levels.front() == 0 && levels.back() == 0);
 }
 
 // The element of that name below the node whose id is the given one.
@@ -406,10 +443,15 @@ ReadDocument read_html(const std::string &doc) {
     Parsed parsed(doc, true);
     xmlNodePtr html = parsed.root();
     xmlNodePtr script = with_id(html, "script", "navlog-tracks");
-    if (html == nullptr || script == nullptr) {
-        d.problem = "no page with the tracks' script";
+    xmlNodePtr lines = with_id(html, "script", "navlog-lines");
+    if (html == nullptr || script == nullptr || lines == nullptr) {
+        d.problem = "no page with the tracks' script and their points";
         return d;
     }
+    // A line a track after the element's first newline.
+    std::istringstream points(text_of(lines));
+    std::string line;
+    std::getline(points, line);
     d.title = text_of(descendant(html, "title"));
     std::string data = text_of(script);
     std::string error;
@@ -424,8 +466,9 @@ ReadDocument read_html(const std::string &doc) {
         t.source = track.get("source")->string;
         t.points = static_cast<unsigned>(track.get("points")->number);
         t.positions.emplace();
-        if (!decode_polyline(track.get("line")->string, *t.positions)) {
-            d.problem = "a line that is no encoded polyline";
+        std::getline(points, line);
+        if (!decode_map_line(line, *t.positions)) {
+            d.problem = "a line that is not a track's points: " + line.substr(0, 200);
             return d;
         }
         d.tracks.push_back(t);
