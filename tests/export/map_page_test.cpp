@@ -525,13 +525,23 @@ TEST_F(MapPage, TheLevelsDrawTheLineOfEveryPoint) {
       }
     return n;
   }
+  // The points as the page holds them, and every point at every level in
+  // pieces that are never out of view; the first drawing at a close zoom
+  // makes the pieces of all the points.
+  map.setZoom(17, {animate: false});
+  layer.redraw();
+  function all(t) {
+    return {n: t.n, lat: t.lat, lon: t.lon, level: new Uint8Array(t.n),
+            coarsest: new Uint8Array(t.coarsest.length), fine: new Uint8Array(t.fine.length),
+            box: t.box.map(function (v, i) { return i % 4 < 2 ? -2147483648 : 2147483647; })};
+  }
   var kept = tracks.map(function (t) {
-    return {level: t.level, coarsest: t.coarsest, fine: t.fine, box: t.box};
+    return {level: t.level, coarsest: t.coarsest, fine: t.fine, box: t.box, overview: t.overview};
   });
   var every = tracks.map(function (t) {
-    return {level: new Uint8Array(t.n), coarsest: new Uint8Array(t.coarsest.length),
-            fine: new Uint8Array(t.fine.length),
-            box: t.box.map(function (v, i) { return i % 4 < 2 ? -2147483648 : 2147483647; })};
+    var a = all(t);
+    a.overview = all(t);
+    return a;
   });
   function use(arrays) {
     tracks.forEach(function (t, i) {
@@ -539,6 +549,7 @@ TEST_F(MapPage, TheLevelsDrawTheLineOfEveryPoint) {
       t.coarsest = arrays[i].coarsest;
       t.fine = arrays[i].fine;
       t.box = arrays[i].box;
+      t.overview = arrays[i].overview;
     });
     layer.redraw();
     return mask();
@@ -584,7 +595,8 @@ TEST_F(MapPage, AClickOnALineOpensItsPopup) {
   });
   function click(latlng, dx) {
     var p = map.latLngToContainerPoint(latlng), at = map.getContainer().getBoundingClientRect();
-    var target = document.elementFromPoint(at.left + p.x + dx, at.top + p.y);
+    // On the canvas itself: a popup that fades out may still lie over it.
+    var target = document.querySelector('.leaflet-overlay-pane canvas');
     ['mousedown', 'mouseup', 'click'].forEach(function (type) {
       target.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: at.left + p.x + dx,
                                                  clientY: at.top + p.y}));

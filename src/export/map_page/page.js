@@ -61,13 +61,17 @@
     reach = i;
     return value + digit * scale;
   }
+  // The overview of the track being read; no track file holds more than
+  // 65,535 points.
+  var SCRATCH = {lat: new Int32Array(65536), lon: new Int32Array(65536),
+                 level: new Uint8Array(65536)};
   function readTrack(text, at, track) {
     var end = text.indexOf('\n', at);
     if (end < 0)
       end = text.length;
-    var most = track.points;
+    var most = Math.min(track.points, 65536);
     var lat = new Int32Array(most), lon = new Int32Array(most), level = new Uint8Array(most);
-    var la = 0, lo = 0, i = at, n = 0, digit, pair, overview = 0;
+    var la = 0, lo = 0, i = at, n = 0, digit, pair, here, o = 0;
     for (; n < most && i < end; ++n) {
       digit = DIGIT[text.charCodeAt(i++)];
       if (digit < BASE) {
@@ -94,25 +98,55 @@
       }
       lat[n] = la;
       lon[n] = lo;
-      digit = level[n] = DIGIT[text.charCodeAt(i++)];
-      if (digit <= OVERVIEW)
-        ++overview;
+      level[n] = here = DIGIT[text.charCodeAt(i++)];
+      if (here <= OVERVIEW) {
+        SCRATCH.lat[o] = la;
+        SCRATCH.lon[o] = lo;
+        SCRATCH.level[o++] = here;
+      }
     }
     track.n = n;
     track.lat = n < most ? lat.slice(0, n) : lat;
     track.lon = n < most ? lon.slice(0, n) : lon;
     track.level = n < most ? level.slice(0, n) : level;
-    pieces(track);
-    var o = track.overview = {n: overview, lat: new Int32Array(overview),
-                              lon: new Int32Array(overview), level: new Uint8Array(overview)};
-    for (var k = 0, m = 0; k < n; ++k)
-      if (track.level[k] <= OVERVIEW) {
-        o.lat[m] = track.lat[k];
-        o.lon[m] = track.lon[k];
-        o.level[m++] = track.level[k];
+    // The pieces of all the points are made when they are first needed
+    // (points() below), or while the page waits for the user.
+    track.box = null;
+    var overview = track.overview = {n: o, lat: SCRATCH.lat.slice(0, o),
+                                     lon: SCRATCH.lon.slice(0, o), level: SCRATCH.level.slice(0, o)};
+    pieces(overview);
+    // The track's bounds are its overview's, which lie within half a pixel
+    // at zoom 10 of all its points, and a little more.
+    if (o > 0) {
+      var s = Infinity, w = Infinity, north = -Infinity, e = -Infinity, box = overview.box;
+      for (var c = 0; c < box.length; c += 4) {
+        s = Math.min(s, box[c]);
+        w = Math.min(w, box[c + 1]);
+        north = Math.max(north, box[c + 2]);
+        e = Math.max(e, box[c + 3]);
       }
-    pieces(o);
+      track.bounds = L.latLngBounds([s / 1e7 - 0.001, w / 1e7 - 0.001],
+                                    [north / 1e7 + 0.001, e / 1e7 + 0.001]);
+    }
     return end + 1;
+  }
+  // While the page waits for the user, the pieces of each track's points,
+  // a few tracks at a time.
+  function prepare(from) {
+    var start = Date.now();
+    for (; from < drawn.length && Date.now() - start < 8; ++from)
+      if (!drawn[from].box)
+        pieces(drawn[from]);
+    if (from < drawn.length)
+      setTimeout(function () { prepare(from); }, 0);
+  }
+  // The points that a zoom draws from, in pieces.
+  function points(track, zoom) {
+    if (zoom <= OVERVIEW)
+      return track.overview;
+    if (!track.box)
+      pieces(track);
+    return track;
   }
   // The pieces of a track's points: each one's bounds, which hold the
   // first point of the next as well, so that they hold every segment, and
@@ -146,16 +180,6 @@
       for (k = from; k < from + CHUNK && k < n; k += FINE)
         coarsest[c] = Math.min(coarsest[c], fine[k >> 4]);
     }
-  }
-  function bounds(track) {
-    var s = Infinity, w = Infinity, n = -Infinity, e = -Infinity;
-    for (var c = 0; c < track.coarsest.length; ++c) {
-      s = Math.min(s, track.box[4 * c]);
-      w = Math.min(w, track.box[4 * c + 1]);
-      n = Math.max(n, track.box[4 * c + 2]);
-      e = Math.max(e, track.box[4 * c + 3]);
-    }
-    return L.latLngBounds([s / 1e7, w / 1e7], [n / 1e7, e / 1e7]);
   }
   function escapeHtml(text) {
     return String(text).replace(/[&<>"']/g, function (c) {
@@ -204,7 +228,6 @@
     track.shown = track.n > 0;
     if (!track.shown)
       return;
-    track.bounds = bounds(track);
     var popup = document.createElement('div');
     line(popup, track.name, 'strong');
     if (track.recorded)
@@ -232,10 +255,10 @@
     return scale * (0.5 - Math.log(Math.tan(Math.PI / 4 + latitude * Math.PI / 360)) * MERCATOR);
   }
   function drawLine(ctx, track, zoom, scale, ox, oy, view) {
-    var part = zoom <= OVERVIEW ? track.overview : track;
+    var part = points(track, zoom);
     var lat = part.lat, lon = part.lon, level = part.level, box = part.box;
     var fine = part.fine, coarsest = part.coarsest, n = part.n;
-    var pen = false, last = -1, c, f, k, from, to, end;
+    var pen = false, last = -1, c, f, k, from, to, end, segments = 0;
     ctx.beginPath();
     for (c = 0; c < coarsest.length; ++c) {
       if (coarsest[c] > zoom)
@@ -272,12 +295,14 @@
             }
           }
           ctx.lineTo(projectX(lon[k], scale) - ox, projectY(lat[k], scale) - oy);
+          ++segments;
         }
       }
     }
     ctx.strokeStyle = track.look.color;
     ctx.setLineDash(track.look.dashArray ? track.look.dashArray.split(' ').map(Number) : []);
     ctx.stroke();
+    return segments;
   }
   function drawEnd(ctx, track, k, fill, scale, ox, oy) {
     ctx.beginPath();
@@ -311,8 +336,10 @@
       canvas.style.height = size.y + 'px';
       ctx.setTransform(m, 0, 0, m, 0, 0);
       this.draw(ctx, b);
-      this.draws = (this.draws || 0) + 1;
     },
+    // A drawing goes on over as many frames as it needs, SEGMENTS a frame,
+    // so that the map answers while a whole collection is drawn; a new one
+    // takes the place of one still going.
     draw: function (ctx, b) {
       var map = this._map, zoom = map.getZoom(), scale = 256 * Math.pow(2, zoom);
       var origin = map.getPixelOrigin(), ox = origin.x + b.min.x, oy = origin.y + b.min.y;
@@ -322,17 +349,32 @@
       var view = [se.lat * 1e7, nw.lng * 1e7, nw.lat * 1e7, se.lng * 1e7];
       var wide = L.latLngBounds(se, nw);
       var shown = drawn.filter(function (t) { return t.shown && wide.intersects(t.bounds); });
-      ctx.lineCap = ctx.lineJoin = 'round';
-      ctx.lineWidth = 4;
-      shown.forEach(function (track) {
-        drawLine(ctx, track, zoom, scale, ox, oy, view);
-      });
-      ctx.lineWidth = 3;
-      ctx.setLineDash([]);
-      shown.forEach(function (track) {
-        drawEnd(ctx, track, 0, '#ffffff', scale, ox, oy);
-        drawEnd(ctx, track, track.n - 1, track.look.color, scale, ox, oy);
-      });
+      // The first goes at once, while the page is still opening.
+      var layer = this, drawing = this.drawing = {}, next = 0;
+      var SEGMENTS = this.draws ? 20000 : Infinity;
+      function go() {
+        if (layer.drawing !== drawing)
+          return;
+        ctx.lineCap = ctx.lineJoin = 'round';
+        ctx.lineWidth = 4;
+        for (var segments = 0; next < shown.length && segments < SEGMENTS; ++next)
+          segments += drawLine(ctx, shown[next], zoom, scale, ox, oy, view);
+        if (next < shown.length) {
+          L.Util.requestAnimFrame(go);
+          return;
+        }
+        ctx.lineWidth = 3;
+        ctx.setLineDash([]);
+        shown.forEach(function (track) {
+          drawEnd(ctx, track, 0, '#ffffff', scale, ox, oy);
+          drawEnd(ctx, track, track.n - 1, track.look.color, scale, ox, oy);
+        });
+        layer.drawing = null;
+        layer.draws = (layer.draws || 0) + 1;
+        if (layer.draws === 1)
+          prepare(0);
+      }
+      go();
     },
     redraw: function () {
       if (this._map)
@@ -352,7 +394,7 @@
       drawn.forEach(function (track) {
         if (!track.shown || !around.intersects(track.bounds))
           return;
-        var part = zoom <= OVERVIEW ? track.overview : track;
+        var part = points(track, zoom);
         var lat = part.lat, lon = part.lon, level = part.level, box = part.box;
         function at(k) {
           return [projectX(lon[k], scale) - px, projectY(lat[k], scale) - py];
