@@ -210,6 +210,10 @@ window.pixels = function (colour, rect) {
     }
   return n;
 };
+// A failure in a script that waits for the page is one of the page's.
+window.addEventListener('unhandledrejection', function (e) {
+  document.documentElement.setAttribute('data-script-error', String(e.reason));
+});
 // How many of the given colours the canvas shows.
 window.coloursShown = function (colours) {
   return colours.filter(function (c) { return pixels(c) > 0; }).length;
@@ -229,13 +233,15 @@ class MapPage : public test::TempFolderTest {
     }
 
     // The page with scripts of the test's own: one that runs after Leaflet
-    // and before the page's script, and one that runs after it.
+    // and before the page's script, and one that runs once the page has
+    // read every point.
     void add_scripts(const std::string &before, const std::string &after) {
         std::size_t script = page_.rfind("<script>");
         ASSERT_NE(script, std::string::npos);
         page_.insert(script, "<script>" + before + "</script>\n");
         std::size_t end = page_.rfind("</body>");
-        page_.insert(end, "<script>" + std::string(PIXELS) + after + "</script>\n");
+        page_.insert(end, "<script>" + std::string(PIXELS) +
+                              "navlogMap.ready.then(function () {\n" + after + "\n});</script>\n");
     }
 
     // Chromium's picture or DOM of the page, once 5 s of the page's time

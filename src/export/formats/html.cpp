@@ -15,7 +15,10 @@
 // before it in a plain text element of their own, a line a track, in a
 // compact form (see PointCode below) that the page reads into arrays of
 // whole numbers of 1e-7 degree, the very numbers that the other formats
-// write, and then lets go, so that the points are held once.
+// write, and then lets go, so that the points are held once. A line holds
+// the track's overview, its points up to OVERVIEW_LEVEL, then a space and
+// every point: the page draws the first view from the overviews and reads
+// the rest while it waits for the user.
 
 #include <array>
 #include <cstdarg>
@@ -172,7 +175,7 @@ class HtmlWriter final : public DocumentWriter {
                        (map.attribution_link.empty() ? "null" : script_json(map.attribution_link)) +
                        "},\n \"transformation\": " + script_json(map.transformation) +
                        ",\n \"transformation_ja\": " + script_json(map.transformation_ja) +
-                       ",\n \"tracks\": [";
+                       ",\n \"overview\": " + std::to_string(OVERVIEW_LEVEL) + ",\n \"tracks\": [";
     }
     void begin_track(const TrackInfo &t) override {
         tracks_json_ += std::string(tracks_++ > 0 ? "," : "") +
@@ -186,14 +189,19 @@ class HtmlWriter final : public DocumentWriter {
     }
     void end_track(const TrackStats &stats) override {
         const std::vector<std::uint8_t> levels = track_levels(track_);
-        UnitPosition previous{0, 0};
-        for (std::size_t i = 0; i < track_.size(); ++i) {
-            PointText::Line line = points_.line();
-            written_ += PointCode::put(line, track_[i], previous, levels[i]);
-            previous = track_[i];
+        // The overview first, then every point.
+        for (std::uint8_t most : {std::uint8_t{OVERVIEW_LEVEL}, std::uint8_t{LAST_LEVEL}}) {
+            UnitPosition previous{0, 0};
+            for (std::size_t i = 0; i < track_.size(); ++i) {
+                if (levels[i] > most)
+                    continue;
+                PointText::Line line = points_.line();
+                written_ += PointCode::put(line, track_[i], previous, levels[i]);
+                previous = track_[i];
+            }
+            points_.line().text(most == OVERVIEW_LEVEL ? " " : "\n");
+            ++written_;
         }
-        points_.line().text("\n");
-        ++written_;
         points_.flush();
         char figures[64];
         std::snprintf(figures, sizeof figures, "\"points\": %u, \"distance\": %.1f}",

@@ -13,6 +13,10 @@ namespace navlog::exporter {
 // Levels run from 0 (needed at every zoom) to LAST_LEVEL, the page's
 // closest zoom, where every point is drawn.
 constexpr int LAST_LEVEL = 18;
+// The page holds the points up to this level apart, for views of a whole
+// region: drawn from them, such a view reads points one after another,
+// not one in a hundred across them all.
+constexpr int OVERVIEW_LEVEL = 10;
 // How far a point left out may lie from the line drawn, in pixels of the
 // zoom that leaves it out.
 constexpr double LEVEL_TOLERANCE_PX = 0.5;

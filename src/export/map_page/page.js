@@ -15,20 +15,17 @@
     return {color: COLOURS[i % COLOURS.length],
             dashArray: DASHES[Math.floor(i / COLOURS.length) % DASHES.length]};
   }
-  // Each track's line of the points' text (formats/html.cpp): a point its
-  // differences from the one before, in steps of the track file's unit
-  // and what is left over them, and its level, in digits of base 45 from
-  // an alphabet of 90 characters. The positions are kept in whole units of
-  // 1e-7 degree, exactly as the other formats write them; the points in
-  // pieces of CHUNK, each with its bounds (to the first point of the next,
-  // so that the bounds hold every segment) and its coarsest level, so that
-  // a drawing skips what it does not need.
-  // FINE is 2 to the 4th: pieces within pieces, found by a shift.
-  var CHUNK = 128, FINE = 16, BASE = 45;
-  // A track's points from this level down are held again apart, one after
-  // another: a view of the whole country reads them, not one point in a
-  // hundred across all of them.
-  var OVERVIEW = 10;
+  // Each track's line of the points' text (formats/html.cpp): its
+  // overview, the points up to level data.overview, a space, then every
+  // point. A point is its differences from the one before, in steps of the
+  // track file's unit and what is left over them, and its level, in
+  // digits of base 45 from an alphabet of 90 characters. The positions are
+  // kept in whole units of 1e-7 degree, exactly as the other formats write
+  // them; the points in pieces of CHUNK, each with its bounds (to the first
+  // point of the next, so that the bounds hold every segment) and its
+  // coarsest level, so that a drawing skips what it does not need. FINE is
+  // 2 to the 4th: pieces within pieces, found by a shift.
+  var CHUNK = 128, FINE = 16, BASE = 45, OVERVIEW = data.overview;
   var DIGIT = new Int8Array(256).fill(-1);
   for (var c = 35, d = 0; c <= 126; ++c)
     if (c !== 60 && c !== 92)
@@ -61,17 +58,11 @@
     reach = i;
     return value + digit * scale;
   }
-  // The overview of the track being read; no track file holds more than
-  // 65,535 points.
-  var SCRATCH = {lat: new Int32Array(65536), lon: new Int32Array(65536),
-                 level: new Uint8Array(65536)};
-  function readTrack(text, at, track) {
-    var end = text.indexOf('\n', at);
-    if (end < 0)
-      end = text.length;
-    var most = Math.min(track.points, 65536);
+  // The points of text from at to end, at most most of them, into arrays:
+  // {n, lat, lon, level}.
+  function readPoints(text, at, end, most) {
     var lat = new Int32Array(most), lon = new Int32Array(most), level = new Uint8Array(most);
-    var la = 0, lo = 0, i = at, n = 0, digit, pair, here, o = 0;
+    var la = 0, lo = 0, i = at, n = 0, digit, pair;
     for (; n < most && i < end; ++n) {
       digit = DIGIT[text.charCodeAt(i++)];
       if (digit < BASE) {
@@ -98,26 +89,27 @@
       }
       lat[n] = la;
       lon[n] = lo;
-      level[n] = here = DIGIT[text.charCodeAt(i++)];
-      if (here <= OVERVIEW) {
-        SCRATCH.lat[o] = la;
-        SCRATCH.lon[o] = lo;
-        SCRATCH.level[o++] = here;
-      }
+      level[n] = DIGIT[text.charCodeAt(i++)];
     }
-    track.n = n;
-    track.lat = n < most ? lat.slice(0, n) : lat;
-    track.lon = n < most ? lon.slice(0, n) : lon;
-    track.level = n < most ? level.slice(0, n) : level;
-    // The pieces of all the points are made when they are first needed
-    // (points() below), or while the page waits for the user.
-    track.box = null;
-    var overview = track.overview = {n: o, lat: SCRATCH.lat.slice(0, o),
-                                     lon: SCRATCH.lon.slice(0, o), level: SCRATCH.level.slice(0, o)};
+    return n < most ? {n: n, lat: lat.slice(0, n), lon: lon.slice(0, n), level: level.slice(0, n)}
+                    : {n: n, lat: lat, lon: lon, level: level};
+  }
+  // A track's overview, now; where its other points lie in the text, for
+  // later. No track file holds more than 65,535 points.
+  function readOverview(text, at, track) {
+    var end = text.indexOf('\n', at);
+    if (end < 0)
+      end = text.length;
+    var space = text.indexOf(' ', at);
+    if (space < 0 || space > end)
+      space = end;
+    var overview = track.overview = readPoints(text, at, space, Math.min(track.points, 65535));
     pieces(overview);
+    track.text = [space + 1, end];
+    track.n = 0;
     // The track's bounds are its overview's, which lie within half a pixel
-    // at zoom 10 of all its points, and a little more.
-    if (o > 0) {
+    // at the overview's zoom of all its points, and a little more.
+    if (overview.n > 0) {
       var s = Infinity, w = Infinity, north = -Infinity, e = -Infinity, box = overview.box;
       for (var c = 0; c < box.length; c += 4) {
         s = Math.min(s, box[c]);
@@ -130,23 +122,17 @@
     }
     return end + 1;
   }
-  // While the page waits for the user, the pieces of each track's points,
-  // a few tracks at a time.
-  function prepare(from) {
-    var start = Date.now();
-    for (; from < drawn.length && Date.now() - start < 8; ++from)
-      if (!drawn[from].box)
-        pieces(drawn[from]);
-    if (from < drawn.length)
-      setTimeout(function () { prepare(from); }, 0);
-  }
-  // The points that a zoom draws from, in pieces.
-  function points(track, zoom) {
-    if (zoom <= OVERVIEW)
-      return track.overview;
-    if (!track.box)
-      pieces(track);
-    return track;
+  // Every point of a track, read once.
+  function readAll(track) {
+    if (!track.text)
+      return;
+    var all = readPoints(text, track.text[0], track.text[1], Math.min(track.points, 65535));
+    track.n = all.n;
+    track.lat = all.lat;
+    track.lon = all.lon;
+    track.level = all.level;
+    track.text = null;
+    pieces(track);
   }
   // The pieces of a track's points: each one's bounds, which hold the
   // first point of the next as well, so that they hold every segment, and
@@ -223,9 +209,9 @@
   var text = lines.textContent, at = text.charCodeAt(0) === 10 ? 1 : 0;
   var drawn = [];
   data.tracks.forEach(function (track, i) {
-    at = readTrack(text, at, track);
+    at = readOverview(text, at, track);
     track.look = look(i);
-    track.shown = track.n > 0;
+    track.shown = track.overview.n > 0;
     if (!track.shown)
       return;
     var popup = document.createElement('div');
@@ -238,9 +224,30 @@
     track.popup = popup;
     drawn.push(track);
   });
-  // The points are held once, in their arrays.
-  text = null;
-  lines.remove();
+  // After the first drawing, and while the page waits for the user, every
+  // point of the tracks, a few tracks at a time; then the text goes, and
+  // the points are held once, in their arrays.
+  var readyNow;
+  var ready = new Promise(function (resolve) { readyNow = resolve; });
+  function readRest(from) {
+    var start = Date.now();
+    for (; from < data.tracks.length && Date.now() - start < 8; ++from)
+      readAll(data.tracks[from]);
+    if (from < data.tracks.length) {
+      setTimeout(function () { readRest(from); }, 0);
+      return;
+    }
+    text = null;
+    lines.remove();
+    readyNow();
+  }
+  // The points that a zoom draws from, in pieces.
+  function points(track, zoom) {
+    if (zoom <= OVERVIEW)
+      return track.overview;
+    readAll(track);
+    return track;
+  }
 
   // The tracks' layer: one canvas, drawn again after each move or zoom
   // with the points of that zoom's level inside the view (zoomed in to
@@ -306,7 +313,8 @@
   }
   function drawEnd(ctx, track, k, fill, scale, ox, oy) {
     ctx.beginPath();
-    ctx.arc(projectX(track.lon[k], scale) - ox, projectY(track.lat[k], scale) - oy, 6, 0,
+    var o = track.overview;
+    ctx.arc(projectX(o.lon[k], scale) - ox, projectY(o.lat[k], scale) - oy, 6, 0,
             2 * Math.PI);
     ctx.fillStyle = fill;
     ctx.fill();
@@ -367,12 +375,12 @@
         ctx.setLineDash([]);
         shown.forEach(function (track) {
           drawEnd(ctx, track, 0, '#ffffff', scale, ox, oy);
-          drawEnd(ctx, track, track.n - 1, track.look.color, scale, ox, oy);
+          drawEnd(ctx, track, track.overview.n - 1, track.look.color, scale, ox, oy);
         });
         layer.drawing = null;
         layer.draws = (layer.draws || 0) + 1;
         if (layer.draws === 1)
-          prepare(0);
+          readRest(0);
       }
       go();
     },
@@ -436,8 +444,8 @@
   var map = L.map('map');
   var layer = new TrackLayer();
   function middle(track) {
-    var k = Math.floor((track.n - 1) / 2);
-    return L.latLng(track.lat[k] / 1e7, track.lon[k] / 1e7);
+    var o = track.overview, k = Math.floor((o.n - 1) / 2);
+    return L.latLng(o.lat[k] / 1e7, o.lon[k] / 1e7);
   }
   function openPopup(track, where) {
     L.popup().setLatLng(where).setContent(track.popup).openOn(map);
@@ -460,7 +468,8 @@
     hover = e.layerPoint;
   });
   // The page's map and tracks, for a look from the browser's console.
-  window.navlogMap = {map: map, tracks: data.tracks, layer: layer};
+  // ready: once every point is read.
+  window.navlogMap = {map: map, tracks: data.tracks, layer: layer, ready: ready};
 
   // The legend is the list of the drives, one row a track in the order of
   // their recording times (undated last): its check box shows or hides the
@@ -513,7 +522,7 @@
       toggle.textContent = '凡例 (' + shown + '/' + data.tracks.length + ')';
     }
     function show(track, check, on) {
-      check.checked = track.shown = on && track.n > 0;
+      check.checked = track.shown = on && track.overview.n > 0;
     }
     order.forEach(function (i) {
       var track = data.tracks[i];
@@ -522,14 +531,14 @@
       var words = track.name + (track.recorded ? ' ' + japanese_time(track.recorded) : '');
       if (named[track.name] > 1)
         words += ' ' + file;
-      if (track.n === 0)
+      if (track.overview.n === 0)
         words += ' (地点なし)';
       row.title = words + (named[track.name] > 1 ? '' : ' ' + file);
       row.tabIndex = 0;
       var check = document.createElement('input');
       check.type = 'checkbox';
-      check.checked = track.n > 0;
-      check.disabled = track.n === 0;
+      check.checked = track.overview.n > 0;
+      check.disabled = track.overview.n === 0;
       check.setAttribute('aria-label', track.name + ' を表示');
       check.addEventListener('click', function (e) {
         e.stopPropagation();
@@ -544,7 +553,7 @@
       row.appendChild(swatch(look(i)));
       row.appendChild(document.createTextNode(words));
       function go() {
-        if (track.n === 0)
+        if (track.overview.n === 0)
           return;
         show(track, check, true);
         count();

@@ -371,7 +371,8 @@ std::string degrees_of_units(std::int64_t units) {
 // is written from its lowest digit in base 45, a digit from 45 up saying
 // that another follows; signed ones in zigzag form. Levels run from 0 to
 // 18, and the first and last points' are 0.
-bool decode_map_line(const std::string &text, std::vector<Point> &points) {
+bool decode_points(const std::string &text, std::vector<Point> &points,
+                   std::vector<std::uint64_t> &levels) {
     std::string alphabet;
     for (char c = '#'; c <= '~'; ++c)
         if (c != '<' && c != '\\')
@@ -405,7 +406,6 @@ bool decode_map_line(const std::string &text, std::vector<Point> &points) {
         return q < 0 ? -s : s;
     };
     std::int64_t latitude = 0, longitude = 0;
-    std::vector<std::uint64_t> levels;
     while (at < text.size()) {
         std::int64_t qlat = 0, qlon = 0, rlat = 0, rlon = 0;
         std::uint64_t pair = 0, level = 0;
@@ -425,6 +425,25 @@ bool decode_map_line(const std::string &text, std::vector<Point> &points) {
         levels.push_back(level);
     }
     return levels.empty() || (levels.front() == 0 && levels.back() == 0);
+}
+
+// A track's line: its overview (the points of levels up to overview), a
+// space, and every point.
+bool decode_map_line(const std::string &line, std::uint64_t overview, std::vector<Point> &points) {
+    std::size_t space = line.find(' ');
+    std::vector<Point> some;
+    std::vector<std::uint64_t> all_levels, some_levels;
+    if (space == std::string::npos || !decode_points(line.substr(0, space), some, some_levels) ||
+        !decode_points(line.substr(space + 1), points, all_levels))
+        return false;
+    std::vector<Point> expected;
+    std::vector<std::uint64_t> expected_levels;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (all_levels[i] <= overview) {
+            expected.push_back(points[i]);
+            expected_levels.push_back(all_levels[i]);
+        }
+    return some == expected && some_levels == expected_levels;
 }
 
 // The element of that name below the node whose id is the given one.
@@ -467,7 +486,8 @@ ReadDocument read_html(const std::string &doc) {
         t.points = static_cast<unsigned>(track.get("points")->number);
         t.positions.emplace();
         std::getline(points, line);
-        if (!decode_map_line(line, *t.positions)) {
+        if (!decode_map_line(line, static_cast<std::uint64_t>(json->get("overview")->number),
+                             *t.positions)) {
             d.problem = "a line that is not a track's points: " + line.substr(0, 200);
             return d;
         }
