@@ -720,6 +720,67 @@ TEST_F(MapPage, TheLegendListsTheDrivesToShowOrHide) {
         "凡例 (0/4) | 3 | true | 0 | SAME記録日時 2004年8月14日 9:30地点数 2距離 1.790 kma.trk");
 }
 
+// Colours follow the recording times, so that drives next to each other
+// in time differ whatever the files' order; a row that the pointer or the
+// keyboard is on marks its line on the map, and a line's popup marks its
+// row.
+TEST_F(MapPage, TheLegendAndTheLinesMarkEachOther) {
+    auto track = [&](const char *file, std::uint8_t year, std::vector<test::Record> records) {
+        test::TrackFixture t = named_track(file, std::move(records));
+        t.date_time = {0x20, year, 0x01, 0x02, 0x10, 0x05, 0x00};
+        test::write_file(dir_ / file, t.bytes());
+    };
+    track("late.trk", 0x05, {{4025520, 1027440}, {4026520, 1027440}});
+    track("early.trk", 0x03, {{4025520, 1028440}, {4026520, 1028440}});
+    track("middle.trk", 0x04, {{4025520, 1029440}, {4026520, 1029440}});
+    TileServer server(Tiles::Refused);
+    export_page({"late.trk", "early.trk", "middle.trk"}, server.url());
+    const char *const MARKS = R"js(
+(function () {
+  var map = navlogMap.map, seen = [];
+  var rows = Array.prototype.slice.call(document.querySelectorAll('.navlog-legend li'));
+  seen.push(rows.map(function (r) {
+    return r.textContent.split(' ')[0] + ' ' + r.querySelector('svg line').getAttribute('stroke');
+  }).join(', '));
+  var marked = document.querySelector('.leaflet-navlog-marked-pane canvas');
+  function markedPixels(colour) {
+    var d = marked.getContext('2d').getImageData(0, 0, marked.width, marked.height).data, n = 0;
+    for (var i = 0; i < d.length; i += 4)
+      n += d[i + 3] === 255 && '#' + [d[i], d[i + 1], d[i + 2]].map(function (v) {
+        return (256 + v).toString(16).slice(1);
+      }).join('') === colour ? 1 : 0;
+    return n;
+  }
+  rows[2].dispatchEvent(new Event('focus'));
+  seen.push('focus ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
+  rows[2].dispatchEvent(new Event('blur'));
+  seen.push('blur ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
+  var t = navlogMap.tracks[1], at = map.latLngToContainerPoint(
+      [(t.lat[0] + t.lat[1]) / 2e7, (t.lon[0] + t.lon[1]) / 2e7]);
+  var box = map.getContainer().getBoundingClientRect();
+  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
+  ['mousedown', 'mouseup', 'click'].forEach(function (type) {
+    canvas.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: box.left + at.x,
+                                               clientY: box.top + at.y}));
+  });
+  seen.push('click ' + rows.map(function (r) {
+    return r.getAttribute('aria-current') || '-';
+  }).join(' ') + (markedPixels('#1b9e77') > 0 ? ' marked' : ' not marked'));
+  map.closePopup();
+  seen.push('closed ' + rows.map(function (r) {
+    return r.getAttribute('aria-current') || '-';
+  }).join(' ') + (markedPixels('#1b9e77') > 0 ? ' marked' : ' not marked'));
+  document.documentElement.setAttribute('data-marks', seen.join(' | '));
+})();
+)js";
+    add_scripts("", MARKS);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_EQ(root_attribute(dom.out, "marks"),
+              "early.trk #1b9e77, middle.trk #d95f02, late.trk #7570b3 | focus marked | "
+              "blur not marked | click true - - marked | closed - - - not marked");
+}
+
 // At open, no track lies under the legend: the view leaves it room, here
 // with a track at the bounds' top-right corner. The period hides the drives
 // outside it and those without a time, and the view fits what is shown on

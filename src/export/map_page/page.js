@@ -205,12 +205,28 @@
     return picture;
   }
 
+  // The drives in the order of their recording times, undated last; the
+  // colours go round the palette in that order, so that drives next to
+  // each other in time differ.
+  var order = data.tracks.map(function (track, i) { return i; });
+  order.sort(function (a, b) {
+    var ra = data.tracks[a].recorded, rb = data.tracks[b].recorded;
+    if (ra === rb || (!ra && !rb))
+      return a - b;
+    if (!ra || !rb)
+      return ra ? -1 : 1;
+    return ra < rb ? -1 : 1;
+  });
+  var rank = 0;
+  order.forEach(function (i) {
+    data.tracks[i].look = look(data.tracks[i].points > 0 ? rank++ : 0);
+  });
+
   var lines = document.getElementById('navlog-lines');
   var text = lines.textContent, at = text.charCodeAt(0) === 10 ? 1 : 0;
   var drawn = [];
-  data.tracks.forEach(function (track, i) {
+  data.tracks.forEach(function (track) {
     at = readOverview(text, at, track);
-    track.look = look(i);
     track.shown = track.overview.n > 0;
     if (!track.shown)
       return;
@@ -261,7 +277,8 @@
     var latitude = Math.max(-LIMIT, Math.min(LIMIT, units / 1e7));
     return scale * (0.5 - Math.log(Math.tan(Math.PI / 4 + latitude * Math.PI / 360)) * MERCATOR);
   }
-  function drawLine(ctx, track, zoom, scale, ox, oy, view) {
+  // halo: in white, without dashes, under a line drawn again over it.
+  function drawLine(ctx, track, zoom, scale, ox, oy, view, halo) {
     var part = points(track, zoom);
     var lat = part.lat, lon = part.lon, level = part.level, box = part.box;
     var fine = part.fine, coarsest = part.coarsest, n = part.n;
@@ -306,8 +323,9 @@
         }
       }
     }
-    ctx.strokeStyle = track.look.color;
-    ctx.setLineDash(track.look.dashArray ? track.look.dashArray.split(' ').map(Number) : []);
+    ctx.strokeStyle = halo ? '#ffffff' : track.look.color;
+    ctx.setLineDash(track.look.dashArray && !halo ? track.look.dashArray.split(' ').map(Number)
+                                                  : []);
     ctx.stroke();
     return segments;
   }
@@ -356,7 +374,10 @@
       var se = map.layerPointToLatLng(b.max.add([10, 10]));
       var view = [se.lat * 1e7, nw.lng * 1e7, nw.lat * 1e7, se.lng * 1e7];
       var wide = L.latLngBounds(se, nw);
-      var shown = drawn.filter(function (t) { return t.shown && wide.intersects(t.bounds); });
+      var shown = this.options.tracks().filter(function (t) {
+        return t.shown && wide.intersects(t.bounds);
+      });
+      var halo = this.options.halo;
       // The first goes at once, while the page is still opening.
       var layer = this, drawing = this.drawing = {}, next = 0;
       var SEGMENTS = this.draws ? 20000 : Infinity;
@@ -364,9 +385,14 @@
         if (layer.drawing !== drawing)
           return;
         ctx.lineCap = ctx.lineJoin = 'round';
-        ctx.lineWidth = 4;
-        for (var segments = 0; next < shown.length && segments < SEGMENTS; ++next)
+        for (var segments = 0; next < shown.length && segments < SEGMENTS; ++next) {
+          if (halo) {
+            ctx.lineWidth = 10;
+            drawLine(ctx, shown[next], zoom, scale, ox, oy, view, true);
+          }
+          ctx.lineWidth = halo ? 6 : 4;
           segments += drawLine(ctx, shown[next], zoom, scale, ox, oy, view);
+        }
         if (next < shown.length) {
           L.Util.requestAnimFrame(go);
           return;
@@ -379,7 +405,7 @@
         });
         layer.drawing = null;
         layer.draws = (layer.draws || 0) + 1;
-        if (layer.draws === 1)
+        if (layer.draws === 1 && !halo)
           readRest(0);
       }
       go();
@@ -442,13 +468,44 @@
     }
   });
   var map = L.map('map');
-  var layer = new TrackLayer();
+  // The tracks, and over them the one that the pointer or the keyboard is
+  // on in the legend, or whose popup is open, drawn wider on a white halo.
+  var layer = new TrackLayer({tracks: function () { return drawn; }});
+  var marked = null, opened = null;
+  map.createPane('navlog-marked').style.zIndex = 450;
+  map.getPane('navlog-marked').style.pointerEvents = 'none';
+  var markedLayer = new TrackLayer({pane: 'navlog-marked', halo: true,
+                                    tracks: function () { return marked ? [marked] : []; }});
+  function mark(track) {
+    if (marked === track)
+      return;
+    marked = track;
+    markedLayer.redraw();
+  }
   function middle(track) {
     var o = track.overview, k = Math.floor((o.n - 1) / 2);
     return L.latLng(o.lat[k] / 1e7, o.lon[k] / 1e7);
   }
+  // The popup of a track, its line marked and its row in the legend
+  // shown and marked as well while it is open.
   function openPopup(track, where) {
-    L.popup().setLatLng(where).setContent(track.popup).openOn(map);
+    var popup = L.popup().setLatLng(where).setContent(track.popup);
+    popup.on('remove', function () {
+      if (opened === track)
+        opened = null;
+      if (marked === track)
+        mark(null);
+      if (track.row)
+        track.row.removeAttribute('aria-current');
+    });
+    popup.openOn(map);
+    opened = track;
+    mark(track);
+    if (track.row) {
+      track.row.setAttribute('aria-current', 'true');
+      if (track.row.offsetParent)
+        track.row.scrollIntoView({block: 'nearest'});
+    }
   }
   map.on('click', function (e) {
     var track = layer.trackAt(e.layerPoint);
@@ -507,15 +564,6 @@
     data.tracks.forEach(function (track) {
       named[track.name] = (named[track.name] || 0) + 1;
     });
-    var order = data.tracks.map(function (track, i) { return i; });
-    order.sort(function (a, b) {
-      var ra = data.tracks[a].recorded, rb = data.tracks[b].recorded;
-      if (ra === rb || (!ra && !rb))
-        return a - b;
-      if (!ra || !rb)
-        return ra ? -1 : 1;
-      return ra < rb ? -1 : 1;
-    });
     var checks = [];
     function count() {
       var shown = checks.filter(function (c) { return c.checked; }).length;
@@ -550,7 +598,7 @@
       });
       checks.push(check);
       row.appendChild(check);
-      row.appendChild(swatch(look(i)));
+      row.appendChild(swatch(track.look));
       row.appendChild(document.createTextNode(words));
       function go() {
         if (track.overview.n === 0)
@@ -562,6 +610,18 @@
         openPopup(track, middle(track));
       }
       row.addEventListener('click', go);
+      track.row = row;
+      function on() {
+        if (track.shown)
+          mark(track);
+      }
+      function off() {
+        mark(opened);
+      }
+      row.addEventListener('mouseenter', on);
+      row.addEventListener('focus', on);
+      row.addEventListener('mouseleave', off);
+      row.addEventListener('blur', off);
       row.addEventListener('keydown', function (e) {
         if (e.key === 'Enter')
           go();
@@ -637,6 +697,7 @@
   else
     map.setView([36, 138], 5);
   layer.addTo(map);
+  markedLayer.addTo(map);
   L.control.scale({imperial: false}).addTo(map);
 
   // Full screen, where the browser lets the page have it (not in a frame
