@@ -214,6 +214,18 @@ window.pixels = function (colour, rect) {
 window.addEventListener('unhandledrejection', function (e) {
   document.documentElement.setAttribute('data-script-error', String(e.reason));
 });
+// A click on the tracks' canvas at a place of the map, dx pixels to the
+// right of it: on the canvas itself, since a popup that fades out may
+// still lie over the place.
+window.clickMap = function (latlng, dx) {
+  var map = navlogMap.map, p = map.latLngToContainerPoint(latlng);
+  var box = map.getContainer().getBoundingClientRect();
+  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
+  ['mousedown', 'mouseup', 'click'].forEach(function (type) {
+    canvas.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: box.left + p.x + (dx || 0),
+                                               clientY: box.top + p.y}));
+  });
+};
 // How many of the given colours the canvas shows.
 window.coloursShown = function (colours) {
   return colours.filter(function (c) { return pixels(c) > 0; }).length;
@@ -600,13 +612,7 @@ TEST_F(MapPage, AClickOnALineOpensItsPopup) {
     opened = e.popup.getContent().querySelector('strong').textContent;
   });
   function click(latlng, dx) {
-    var p = map.latLngToContainerPoint(latlng), at = map.getContainer().getBoundingClientRect();
-    // On the canvas itself: a popup that fades out may still lie over it.
-    var target = document.querySelector('.leaflet-overlay-pane canvas');
-    ['mousedown', 'mouseup', 'click'].forEach(function (type) {
-      target.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: at.left + p.x + dx,
-                                                 clientY: at.top + p.y}));
-    });
+    clickMap(latlng, dx);
     seen.push(opened);
     opened = 'none';
     map.closePopup();
@@ -755,14 +761,8 @@ TEST_F(MapPage, TheLegendAndTheLinesMarkEachOther) {
   seen.push('focus ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
   rows[2].dispatchEvent(new Event('blur'));
   seen.push('blur ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
-  var t = navlogMap.tracks[1], at = map.latLngToContainerPoint(
-      [(t.lat[0] + t.lat[1]) / 2e7, (t.lon[0] + t.lon[1]) / 2e7]);
-  var box = map.getContainer().getBoundingClientRect();
-  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
-  ['mousedown', 'mouseup', 'click'].forEach(function (type) {
-    canvas.dispatchEvent(new MouseEvent(type, {bubbles: true, clientX: box.left + at.x,
-                                               clientY: box.top + at.y}));
-  });
+  var t = navlogMap.tracks[1];
+  clickMap([(t.lat[0] + t.lat[1]) / 2e7, (t.lon[0] + t.lon[1]) / 2e7]);
   seen.push('click ' + rows.map(function (r) {
     return r.getAttribute('aria-current') || '-';
   }).join(' ') + (markedPixels('#1b9e77') > 0 ? ' marked' : ' not marked'));
