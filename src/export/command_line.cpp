@@ -172,6 +172,7 @@ CommandLine read_command_line(int argc, char **argv) {
             if (std::string problem = tile_template_problem(optarg); !problem.empty())
                 usage_error("tile address '%s' %s", shown(optarg).c_str(), problem.c_str());
             line.writer.tiles = optarg;
+            line.writer.more_base_maps.clear();
             tiles_given = true;
             break;
         case ATTRIBUTION:

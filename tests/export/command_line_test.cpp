@@ -38,6 +38,7 @@ TEST(CommandLine, TakesEachOptionIntoTheRunsSettings) {
     EXPECT_EQ(line.writer.tiles, "https://t.example/{z}/{x}/{y}.png");
     EXPECT_EQ(line.writer.attribution, "T");
     EXPECT_EQ(line.writer.attribution_link, "");
+    EXPECT_TRUE(line.writer.more_base_maps.empty()) << "--tiles is the only base map";
     EXPECT_EQ(line.grids, (std::vector<std::string>{"g.par", "p.par"}));
     EXPECT_FALSE(line.output) << "-o - is standard output";
     EXPECT_EQ(line.files, std::vector<std::string>{"-"});
@@ -47,6 +48,7 @@ TEST(CommandLine, TakesEachOptionIntoTheRunsSettings) {
     EXPECT_TRUE(line.options.tokyo_datum);
     EXPECT_EQ(line.options.utc_offset_minutes, 9 * 60);
     EXPECT_EQ(line.writer.tiles, WriterOptions{}.tiles);
+    EXPECT_EQ(line.writer.more_base_maps.size(), 2u) << "the GSI's pale map and photographs";
 }
 
 // A wrong command line ends the run with status 2 and a hint.

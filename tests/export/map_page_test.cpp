@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -89,10 +90,18 @@ class TileServer {
             ::close(listener_);
     }
     std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/{z}/{x}/{y}.png";
+        return base() + "{z}/{x}/{y}.png";
+    }
+    std::string base() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/";
     }
     int requests() const {
         return requests_;
+    }
+    // The first folder of each path asked for: "pale" of "/pale/5/28/12.png".
+    std::set<std::string> folders() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return folders_;
     }
 
   private:
@@ -122,6 +131,11 @@ class TileServer {
             request.append(buffer, static_cast<std::size_t>(n));
         }
         ++requests_;
+        if (request.compare(0, 5, "GET /") == 0) {
+            std::string path = request.substr(5, request.find(' ', 5) - 5);
+            std::lock_guard<std::mutex> hold(lock_);
+            folders_.insert(path.substr(0, path.find('/')));
+        }
         // "GET /z/x/y.png HTTP/1.1"
         int z = 0, x = 0, y = 0;
         bool tile = std::sscanf(request.c_str(), "GET /%d/%d/%d.png", &z, &x, &y) == 3;
@@ -144,6 +158,8 @@ class TileServer {
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
+    mutable std::mutex lock_;
+    std::set<std::string> folders_;
 };
 
 // Names that would run as script if a page took them for markup.
@@ -635,6 +651,55 @@ TEST_F(MapPage, AClickOnALineOpensItsPopup) {
     EXPECT_EQ(root_attribute(dom.out, "clicks"), "A A B B none");
 }
 
+// Without --tiles the page offers the GSI's standard map, its pale map and
+// its photographs, the first shown: a choice asks for the other tiles,
+// from the test's server standing in for the GSI's, and shows their
+// credit.
+TEST_F(MapPage, TheBaseMapIsChosenAmongTheGsisMaps) {
+    TileServer server(Tiles::Served);
+    std::vector<std::string> args{"-f", "html", "-o", "page.html", NAVLOG_SAMPLE};
+    Result r = test::run_program(NAVLOG_EXPORT_PATH, dir_, args, Stdout::File);
+    ASSERT_EQ(r.status, 0) << r.err;
+    page_ = test::read_file(dir_ / "page.html");
+    const std::string gsi = "https://cyberjapandata.gsi.go.jp/xyz/";
+    for (std::size_t at = page_.find(gsi); at != std::string::npos; at = page_.find(gsi, at))
+        page_.replace(at, gsi.size(), server.base());
+    const char *const CHOOSE = R"js(
+(function () {
+  var seen = [];
+  var choices = Array.prototype.map.call(
+      document.querySelectorAll('.leaflet-control-layers-base label'), function (l) {
+        return l.textContent.trim() + (l.querySelector('input').checked ? ' (shown)' : '');
+      });
+  seen.push(choices.join(', '));
+  var photo = Array.prototype.filter.call(
+      document.querySelectorAll('.leaflet-control-layers-base label'), function (l) {
+        return l.textContent.trim() === '写真';
+      })[0].querySelector('input');
+  photo.click();
+  seen.push(document.querySelector('.leaflet-control-attribution').textContent.indexOf(
+      'Landsat8') >= 0 ? 'photographs credited' : 'no credit');
+  document.documentElement.setAttribute('data-choice', seen.join(' | '));
+})();
+)js";
+    add_scripts("", CHOOSE);
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "script-error"), "");
+    EXPECT_EQ(root_attribute(dom.out, "choice"),
+              "標準地図 (shown), 淡色地図, 写真 | photographs credited");
+    EXPECT_EQ(server.folders(), (std::set<std::string>{"std", "seamlessphoto"}));
+}
+
+// With --tiles, that server's map is the only one, and no choice is shown.
+TEST_F(MapPage, ABaseMapOfTilesIsTheOnlyOne) {
+    TileServer server(Tiles::Served);
+    export_page({NAVLOG_SAMPLE}, server.url());
+    add_scripts("", "document.documentElement.setAttribute('data-choices', "
+                    "String(document.querySelectorAll('.leaflet-control-layers').length));");
+    BROWSE_OR_SKIP(dom, "--dump-dom");
+    EXPECT_EQ(root_attribute(dom.out, "choices"), "0");
+}
+
 // What the page says of itself: the tab names the one drive, or how many
 // there are; the map is labelled for screen readers; a metric scale bar;
 // the legend tells the start from the end marker; a full-screen button
@@ -644,8 +709,9 @@ TEST_F(MapPage, NamesItselfAndShowsItsScale) {
 document.documentElement.setAttribute('data-facts', [
   document.title,
   document.getElementById('map').getAttribute('aria-label'),
-  document.querySelector('.leaflet-control-scale-line') ? 'scale ' +
-    document.querySelector('.leaflet-control-scale-line').textContent.replace(/[0-9 ]/g, '') : '',
+  document.querySelector('.leaflet-control-scale-line') &&
+    /^[0-9]+ k?m$/.test(document.querySelector('.leaflet-control-scale-line').textContent)
+    ? 'metric scale' : '',
   document.querySelector('.navlog-legend').textContent.indexOf('○ 出発　● 到着') >= 0 ? 'ends' : '',
   document.fullscreenEnabled === !!document.querySelector('.navlog-fullscreen button')
     ? 'full screen as allowed' : ''
@@ -667,7 +733,7 @@ document.documentElement.setAttribute('data-facts', [
         BROWSE_OR_SKIP(dom, "--dump-dom");
         EXPECT_EQ(root_attribute(dom.out, "facts"),
                   std::string(tracks == 1 ? "DRIVE0" : "走行記録の地図 (3 本)") +
-                      "|走行記録の地図|scale m|ends|full screen as allowed");
+                      "|走行記録の地図|metric scale|ends|full screen as allowed");
     }
 }
 

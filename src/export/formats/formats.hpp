@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geodesy/position.hpp"
 #include "track_stats.hpp"
@@ -48,6 +49,12 @@ class DocumentWriter {
     }
 };
 
+// A base map that the map page offers besides its first, by the name that
+// the page's choice shows.
+struct BaseMap {
+    std::string name, tiles, attribution;
+};
+
 // What a writer is told besides its stream.
 struct WriterOptions {
     std::string creator;  // the program and its version
@@ -62,6 +69,16 @@ struct WriterOptions {
     std::string tiles = "https://cyberjapandata.gsi.go.jp/xyz/std/{z}/{x}/{y}.png";
     std::string attribution = "地理院タイル";
     std::string attribution_link = "https://maps.gsi.go.jp/development/ichiran.html";
+    // The GSI's pale map and photographs come from the same server under
+    // the same terms, as other choices, each with the credit it asks for;
+    // a base map of --tiles is the only one.
+    std::string base_map_name = "標準地図";
+    std::vector<BaseMap> more_base_maps = {
+        {"淡色地図", "https://cyberjapandata.gsi.go.jp/xyz/pale/{z}/{x}/{y}.png", "地理院タイル"},
+        {"写真", "https://cyberjapandata.gsi.go.jp/xyz/seamlessphoto/{z}/{x}/{y}.jpg",
+         "地理院タイル（データソース：Landsat8画像（GSI,TSIC,GEO Grid/AIST）, Landsat8画像"
+         "（courtesy of the U.S. Geological Survey）, 海底地形（GEBCO））"},
+    };
 };
 
 // Each begins its document on the stream at once.

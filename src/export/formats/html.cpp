@@ -145,6 +145,15 @@ class PointCode {
     }
 };
 
+std::string more_base_maps(const std::vector<BaseMap> &maps) {
+    std::string out;
+    for (const BaseMap &m : maps)
+        out += std::string(out.empty() ? "" : ", ") + "{\"name\": " + script_json(m.name) +
+               ", \"tiles\": " + script_json(m.tiles) +
+               ", \"attribution\": " + script_json(m.attribution) + "}";
+    return out;
+}
+
 // Pages past this many bytes open slowly, or not at all, in some browsers.
 constexpr std::uint64_t LARGE_PAGE = 50'000'000;
 
@@ -175,7 +184,9 @@ class HtmlWriter final : public DocumentWriter {
                        (map.attribution_link.empty() ? "null" : script_json(map.attribution_link)) +
                        "},\n \"transformation\": " + script_json(map.transformation) +
                        ",\n \"transformation_ja\": " + script_json(map.transformation_ja) +
-                       ",\n \"overview\": " + std::to_string(OVERVIEW_LEVEL) + ",\n \"tracks\": [";
+                       ",\n \"overview\": " + std::to_string(OVERVIEW_LEVEL) +
+                       ",\n \"base_map_name\": " + script_json(map.base_map_name) +
+                       ",\n \"more_base_maps\": [" + more_base_maps(map.more_base_maps) + "]" + ",\n \"tracks\": [";
     }
     void begin_track(const TrackInfo &t) override {
         tracks_json_ += std::string(tracks_++ > 0 ? "," : "") +

@@ -679,23 +679,27 @@
   };
   legend.addTo(map);
 
-  // The view, around the tracks and clear of the legend and of the notice
-  // at the foot; Leaflet places a layer only on a map that has a view.
+  // The view, around the tracks and clear of the legend, of the buttons and
+  // the choice of base map at the left, and of the notice at the foot.
   function fitAround(tracks) {
-    // At most half the map for the legend, however wide its names.
+    // Beside the legend, where it takes at most half the map's width;
+    // below it otherwise, where it takes at most half its height. At most
+    // a quarter of the width for the buttons.
+    var size = map.getSize();
     var box = document.querySelector('.navlog-legend').getBoundingClientRect();
-    var room = Math.min(box.width + 20, map.getSize().x / 2);
+    var room = Math.min(box.width + 20, size.x / 2);
+    var top = box.width + 20 > size.x / 2 ? Math.min(box.bottom + 10, size.y / 2) : 20;
+    var left = document.querySelector('.leaflet-top.leaflet-left').getBoundingClientRect();
+    var buttons = Math.min(left.width + 10, size.x / 4);
     var around = L.latLngBounds(tracks[0].bounds.getSouthWest(), tracks[0].bounds.getNorthEast());
     tracks.forEach(function (track) {
       around.extend(track.bounds);
     });
     map.fitBounds(around,
-                  {paddingTopLeft: [50, 20], paddingBottomRight: [room, 60]});
+                  {paddingTopLeft: [buttons, top], paddingBottomRight: [room, 60]});
   }
-  if (drawn.length > 0)
-    fitAround(drawn);
-  else
-    map.setView([36, 138], 5);
+  // The tracks go first, so that nothing the base map does keeps them off
+  // the page; Leaflet adds both once the map has its view, at the end.
   layer.addTo(map);
   markedLayer.addTo(map);
   L.control.scale({imperial: false}).addTo(map);
@@ -724,29 +728,48 @@
   // is done with the view's tiles, and hides when one loads.
   var notice = document.getElementById('no-base-map');
   try {
-    var attribution = escapeHtml(data.attribution.text);
-    if (data.attribution.link)
-      attribution = '<a href="' + escapeHtml(data.attribution.link) +
-                    '" target="_blank" rel="noopener">' + attribution + '</a>';
-    var tiles = L.tileLayer(data.tiles, {attribution: attribution, maxZoom: 18});
-    var view = function () {
-      var shown = map.getBounds();
-      for (var key in tiles._tiles) {
-        var tile = tiles._tiles[key];
-        if (tile.current && L.DomUtil.hasClass(tile.el, 'leaflet-tile-loaded') &&
-            shown.intersects(tiles._tileCoordsToBounds(tile.coords)))
-          return true;
-      }
-      return false;
+    // Each base map with its credit; where there are several, a choice
+    // of them under the zoom buttons, the first shown.
+    var credit = function (text) {
+      var words = escapeHtml(text);
+      return data.attribution.link ? '<a href="' + escapeHtml(data.attribution.link) +
+                                         '" target="_blank" rel="noopener">' + words + '</a>'
+                                   : words;
     };
-    tiles.on('tileload', function () {
-      notice.hidden = true;
+    var baseMaps = [{name: data.base_map_name, tiles: data.tiles,
+                     attribution: data.attribution.text}].concat(data.more_base_maps);
+    var choices = {};
+    baseMaps.forEach(function (base) {
+      var tiles = L.tileLayer(base.tiles, {attribution: credit(base.attribution), maxZoom: 18});
+      // Whether a tile of the view has loaded.
+      var view = function () {
+        var shown = map.getBounds();
+        for (var key in tiles._tiles) {
+          var tile = tiles._tiles[key];
+          if (tile.current && L.DomUtil.hasClass(tile.el, 'leaflet-tile-loaded') &&
+              shown.intersects(tiles._tileCoordsToBounds(tile.coords)))
+            return true;
+        }
+        return false;
+      };
+      tiles.on('tileload', function () {
+        notice.hidden = true;
+      });
+      tiles.on('load', function () {
+        notice.hidden = view();
+      });
+      choices[base.name] = tiles;
+      base.layer = tiles;
     });
-    tiles.on('load', function () {
-      notice.hidden = view();
-    });
-    tiles.addTo(map);
+    baseMaps[0].layer.addTo(map);
+    if (baseMaps.length > 1)
+      L.control.layers(choices, null, {collapsed: false, position: 'topleft'}).addTo(map);
   } catch (e) {
     notice.hidden = false;
   }
+
+  if (drawn.length > 0)
+    fitAround(drawn);
+  else
+    map.setView([36, 138], 5);
 })();
