@@ -680,24 +680,33 @@
   legend.addTo(map);
 
   // The view, around the tracks and clear of the legend, of the buttons and
-  // the choice of base map at the left, and of the notice at the foot.
+  // the choice of base map at the left, and of the notice at the foot: the
+  // tracks beside the legend or below it, whichever shows them larger.
   function fitAround(tracks) {
-    // Beside the legend, where it takes at most half the map's width;
-    // below it otherwise, where it takes at most half its height. At most
-    // a quarter of the width for the buttons.
     var size = map.getSize();
     var box = document.querySelector('.navlog-legend').getBoundingClientRect();
-    var room = Math.min(box.width + 20, size.x / 2);
-    var top = box.width + 20 > size.x / 2 ? Math.min(box.bottom + 10, size.y / 2) : 20;
     var left = document.querySelector('.leaflet-top.leaflet-left').getBoundingClientRect();
-    var buttons = Math.min(left.width + 10, size.x / 4);
     var around = L.latLngBounds(tracks[0].bounds.getSouthWest(), tracks[0].bounds.getNorthEast());
     tracks.forEach(function (track) {
       around.extend(track.bounds);
     });
-    map.fitBounds(around,
-                  {paddingTopLeft: [buttons, top], paddingBottomRight: [room, 60]});
+    var best = null, closest = -Infinity;
+    [{paddingTopLeft: [left.width + 10, 20], paddingBottomRight: [box.width + 20, 60]},
+     {paddingTopLeft: [left.bottom > box.bottom ? left.width + 10 : 20, box.bottom + 10],
+      paddingBottomRight: [20, 60]}].forEach(function (place) {
+      var pad = L.point(place.paddingTopLeft).add(place.paddingBottomRight);
+      if (size.x - pad.x < 100 || size.y - pad.y < 100)
+        return;
+      var zoom = map.getBoundsZoom(around, false, pad);
+      if (zoom > closest) {
+        closest = zoom;
+        best = place;
+      }
+    });
+    // A window too small for either: over the legend, which folds.
+    map.fitBounds(around, best || {paddingTopLeft: [20, 20], paddingBottomRight: [20, 20]});
   }
+
   // The tracks go first, so that nothing the base map does keeps them off
   // the page; Leaflet adds both once the map has its view, at the end.
   layer.addTo(map);
