@@ -82,6 +82,50 @@ function rendererPeak(browserPid) {
   return peak;
 }
 
+// navlog-web.html with the same files set on its picker: the time until
+// its summary and its map are shown, then until a GPX of all of them is
+// saved (its size against navlog-export's), the longest gap between the
+// page's animation frames meanwhile, and the renderer's peak memory.
+async function webPage(folder, names) {
+  const browser = await h.launch();
+  const tab = await h.open(browser);
+  const {page} = tab;
+  await page.evaluate(() => {
+    window.navlogGap = 0;
+    let last = performance.now();
+    const frame = (now) => {
+      window.navlogGap = Math.max(window.navlogGap, now - last);
+      last = now;
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  const start = Date.now();
+  const state = await h.choose(page, names.map((n) => join(folder, n)), {timeout: 0});
+  if (state !== 'done') throw new Error('navlog-web.html: ' + state);
+  await page.waitForFunction(() => performance.getEntriesByName('navlog-map').length > 0,
+                             {timeout: 0});
+  const marks = await page.evaluate(() =>
+      Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
+  const summary = marks['navlog-summary'] - marks['navlog-chosen'];
+  const map = marks['navlog-map'] - marks['navlog-chosen'];
+  const button = (await h.saveButtons(page)).gpx;
+  await page.evaluate(() => { window.navlogCatchSaves = true; });
+  const asked = Date.now();
+  await button.evaluate((b) => b.click());
+  await page.waitForFunction(() => window.navlogSaves.length > 0, {timeout: 0, polling: 1000});
+  const saved = Date.now() - asked;
+  const size = await page.evaluate(() => window.navlogSaves[0].blob.size);
+  const gpx = spawnSync(h.NAVLOG_EXPORT, ['-f', 'gpx', '-T', '-', '-o', 'all.gpx'],
+                        {cwd: folder, input: names.join('\0') + '\0'});
+  const same = gpx.status === 0 && statSync(join(folder, 'all.gpx')).size === size;
+  const gap = await page.evaluate(() => window.navlogGap);
+  const memory = rendererPeak(browser.process().pid) / 1024;
+  await tab.close();
+  await browser.close();
+  return {summary, map, saved, size, same, gap, memory, total: Date.now() - start};
+}
+
 const results = [];
 for (const count of counts) {
   const {folder, names, points} = collection(count);
@@ -126,8 +170,9 @@ for (const count of counts) {
   const gap = await tab.evaluate(() => window.navlogGap);
   const memory = rendererPeak(browser.process().pid) / 1024;
   await browser.close();
+  const web = process.env.NAVLOG_WEB_PAGE ? await webPage(folder, names) : null;
   h.remove(folder);
-  results.push({count, points, bytes, drawn, gap, memory});
+  results.push({count, points, bytes, drawn, gap, memory, web});
 }
 
 const judge = (count, value, target) =>
@@ -143,6 +188,18 @@ for (const r of results) {
   console.log(`| ${r.count} | ${r.points} | ${(r.bytes / 1e6).toFixed(1)} | ` +
               `${perPoint.toFixed(2)} ${verdicts[0]} | ${r.drawn.toFixed(0)} ${verdicts[1]} | ` +
               `${r.gap.toFixed(0)} ${verdicts[2]} | ${r.memory.toFixed(0)} ${verdicts[3]} |`);
+}
+if (results.some((r) => r.web)) {
+  console.log('navlog-web.html, the same files:');
+  console.log('| drives | summary shown (s) | map shown (s) | GPX saved (s) | GPX (MB) | as navlog-export\'s | longest gap (ms) | renderer peak (MiB) |');
+  console.log('|---|---|---|---|---|---|---|---|');
+  for (const r of results.filter((r) => r.web)) {
+    const w = r.web;
+    console.log(`| ${r.count} | ${(w.summary / 1000).toFixed(1)} | ${(w.map / 1000).toFixed(1)} | ` +
+                `${(w.saved / 1000).toFixed(1)} | ${(w.size / 1e6).toFixed(1)} | ` +
+                `${w.same ? 'same size' : 'NOT the same size'} | ${w.gap.toFixed(0)} | ${w.memory.toFixed(0)} |`);
+    failed = failed || !w.same;
+  }
 }
 console.log(`targets for 1,000 drives: drawn <= ${TARGETS.drawn} ms, gaps <= ${TARGETS.gap} ms, ` +
             `renderer <= ${TARGETS.memory} MiB, <= ${TARGETS.bytes} B a point`);

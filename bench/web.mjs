@@ -24,11 +24,19 @@ for (let i = 0; i < rounds; ++i) {
   const tab = await h.open(browser);
   await h.choose(tab.page, [file]);
   await tab.page.waitForFunction(() => performance.getEntriesByName('navlog-map').length > 0);
+  // The report is made once its details are opened.
+  await tab.page.evaluate(() => {
+    performance.mark('navlog-asked');
+    document.querySelector('#file-list details').open = true;
+  });
+  await tab.page.waitForFunction(() => performance.getEntriesByName('navlog-report').length > 0);
   const marks = await tab.page.evaluate(() =>
       Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
   const from = marks['navlog-chosen'];
-  for (const what of ['reports', 'map', 'summary']) times[what].push(marks['navlog-' + what] - from);
-  times.ready.push(Math.max(...['reports', 'map', 'summary'].map((w) => marks['navlog-' + w])) - from);
+  times.reports.push(marks['navlog-report'] - marks['navlog-asked']);
+  for (const what of ['map', 'summary']) times[what].push(marks['navlog-' + what] - from);
+  times.ready.push(Math.max(...['map', 'summary'].map((w) => marks['navlog-' + w])) - from +
+                   times.reports[times.reports.length - 1]);
   await tab.close();
 }
 await browser.close();
@@ -49,7 +57,7 @@ h.remove(work);
 console.log(`65,535 points, ${rounds} rounds, milliseconds:`);
 console.log('| from the file chosen to ...              | median |  least | most   |');
 console.log('|------------------------------------------|--------|--------|--------|');
-row('its report shown', times.reports);
+row('its report shown, once asked for', times.reports);
 row('its map drawn', times.map);
 row('its summary shown', times.summary);
 row('all three (target: 2000)', times.ready);

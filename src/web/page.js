@@ -25,6 +25,7 @@
   let chosen = [];
   let documents = {};
   let entries = [];
+  let reports = [];
   // Counts the choices of files, so that a dropped folder still being read
   // when other files are chosen is not shown over them.
   let choices = 0;
@@ -36,9 +37,9 @@
     return e;
   }
 
-  // BYTES saved as a download named NAME.
+  // BYTES, or a Blob, saved as a download named NAME.
   function save(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], {type: type}));
+    const url = URL.createObjectURL(bytes instanceof Blob ? bytes : new Blob([bytes], {type: type}));
     const a = element('a');
     a.href = url;
     a.download = name;
@@ -96,7 +97,9 @@
     performance.mark('navlog-chosen');
     if (worker) worker.terminate();
     documents = {};
+    making = {};
     entries = [];
+    reports = [];
     $('file-list').replaceChildren();
     $('saves').replaceChildren();
     $('summary').replaceChildren();
@@ -115,6 +118,7 @@
       li.append(head);
       $('file-list').append(li);
       entries.push(li);
+      report_details(entries.length - 1);
     }
     const source = $('worker-source').textContent;
     worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
@@ -130,23 +134,42 @@
                         datum: $('datum').value, utcOffset: offset});
   }
 
-  function show_report(message) {
-    const li = entries[message.index];
-    const name = chosen[message.index].name;
-    const state = li.querySelector('.file-state');
-    state.textContent = message.status === 0 ? '' : '一覧にできませんでした';
-    if (message.status !== 0) li.classList.add('failed');
+  // Each file's report is made when its details are opened or its save
+  // button pressed, and kept.
+  function report_details(index) {
+    const li = entries[index];
+    const name = chosen[index].name;
     const details = element('details');
     details.append(element('summary', '一覧 (navlog)'));
-    const pre = element('pre', report_text(message.report, name), 'report');
     const button = element('button', '一覧を保存');
     button.type = 'button';
-    const report = message.report;
-    button.addEventListener('click', () => save(report, stem(name) + '.txt', 'text/plain'));
+    const pre = element('pre', '', 'report');
     details.append(button, pre);
-    if (message.status !== 0) details.open = true;
     li.append(details);
-    if (message.index === chosen.length - 1) performance.mark('navlog-reports');
+    const entry = reports[index] = {made: null, waiting: []};
+    const then = (use) => {
+      if (entry.made) return use(entry.made);
+      if (entry.waiting.push(use) === 1) worker.postMessage({report: index});
+    };
+    details.addEventListener('toggle', () => {
+      if (details.open) then(() => {});
+    });
+    button.addEventListener('click', () => then((report) => save(report, stem(name) + '.txt', 'text/plain')));
+    entry.show = (message) => {
+      pre.textContent = report_text(message.report, name);
+      if (message.status !== 0) {
+        li.querySelector('.file-state').textContent = '一覧にできませんでした';
+        li.classList.add('failed');
+      }
+      performance.mark('navlog-report');
+    };
+  }
+  function show_report(message) {
+    const entry = reports[message.index];
+    if (!entry || entry.made) return;
+    entry.made = message.report;
+    entry.show(message);
+    for (const use of entry.waiting.splice(0)) use(entry.made);
   }
 
   // LINE under the file's name, after its Japanese form where there is one.
@@ -165,6 +188,7 @@
   // from the disk read none of its files, but a folder chosen with the
   // folder picker all of them.
   function show_unreadable(message) {
+    entries[message.index].querySelector('details').remove();
     mark_file(message.index, '開けませんでした', 'フォルダーは「フォルダーを選ぶ」から選んでください');
   }
 
@@ -266,12 +290,57 @@
     // its options, only the clock's offset is typed.
     if (message.status === 2) $('offset-hint').textContent = 'この時差は使えません。+09:00 や -03:30 のように、符号と時・分で書いてください。';
     if (message.bytes.length === 0) return;
+    save_button(format, () => save(message.bytes, document_name(format), 'application/octet-stream'));
+  }
+
+  function document_name(format) {
+    return base_name() + (formats[format].ending || '.txt');
+  }
+  function save_button(format, click) {
     const button = element('button', (formats[format].label || format) + ' を保存');
     button.type = 'button';
     button.dataset.format = format;
-    const name = base_name() + (formats[format].ending || '.txt');
-    button.addEventListener('click', () => save(message.bytes, name, 'application/octet-stream'));
+    button.addEventListener('click', () => click(button));
     $('saves').querySelector('[data-slot="' + format + '"]').append(button);
+  }
+
+  // The other documents are made when their buttons are pressed, by the
+  // worker, and come in pieces that go into a Blob as they come, which the
+  // browser may keep on the disk: a document of gigabytes is never held
+  // twice, nor whole in the page.
+  const FOLD = 64 << 20;
+  let making = {};
+  function make_button(format) {
+    save_button(format, (button) => {
+      if (making[format]) return;
+      making[format] = {blob: new Blob([]), pieces: [], held: 0, button: button};
+      button.disabled = true;
+      button.textContent = (formats[format].label || format) + ' を作っています…';
+      worker.postMessage({make: format});
+    });
+  }
+  function take_piece(message) {
+    const m = making[message.format];
+    m.pieces.push(message.bytes);
+    m.held += message.bytes.length;
+    if (m.held >= FOLD) {
+      m.blob = new Blob([m.blob].concat(m.pieces));
+      m.pieces = [];
+      m.held = 0;
+    }
+  }
+  function made(message) {
+    const format = message.format, m = making[format];
+    delete making[format];
+    m.button.disabled = false;
+    m.button.textContent = (formats[format].label || format) + ' を保存';
+    const blob = new Blob([m.blob].concat(m.pieces), {type: 'application/octet-stream'});
+    if (message.status !== 0 || blob.size === 0) {
+      status.textContent = (formats[format].label || format) + ' を作れませんでした: ' +
+                           utf8.decode(message.messages).trim();
+      if (blob.size === 0) return;
+    }
+    save(blob, document_name(format));
   }
 
   function receive(message) {
@@ -289,12 +358,22 @@
       show_unreadable(message);
     } else if (message.type === 'document') {
       show_document(message);
+    } else if (message.type === 'piece') {
+      take_piece(message);
+    } else if (message.type === 'made') {
+      made(message);
     } else if (message.type === 'progress') {
       progress.max = message.total;
       progress.value = message.done;
-      status.textContent = chosen.length + ' 個のファイルを読んでいます… (' + message.done + ' / ' +
-                           message.total + ')';
+      const n = chosen.length;
+      status.textContent = message.doing === 'reading'
+                               ? n + ' 個のファイルを読んでいます… (' + message.done + ' / ' + n + ')'
+                               : message.doing === 'html' ? '地図を作っています…'
+                                                          : '要約を作っています…';
     } else if (message.type === 'done') {
+      if (documents.html && documents.html.bytes.length > 0)
+        for (const format of Object.keys(formats))
+          if (!documents[format]) make_button(format);
       progress.hidden = true;
       status.textContent = message.read === chosen.length
                                ? chosen.length + ' 個のファイルを読みました。'

@@ -106,6 +106,9 @@ describe('documents', () => {
     for (const {name, bytes: content, shows} of reports) {
       const {folder: other, full: named} = h.folderOf([{name, bytes: content}]);
       await h.choose(tab.page, named);
+      // Made once its details are opened.
+      await tab.page.$eval('#file-list details', (e) => { e.open = true; });
+      await tab.page.waitForFunction(() => document.querySelector('.report').textContent !== '');
       const report = await tab.page.$eval('.report', (e) => e.textContent);
       for (const text of shows) assert.ok(report.includes(text), report);
       h.remove(other);

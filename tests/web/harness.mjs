@@ -164,13 +164,14 @@ export async function open(browser, {offline = false, served = false, width = 10
   }};
 }
 
-// Sets PATHS on the picker and waits for the page to be done with them.
-export async function choose(page, paths) {
+// Sets PATHS on the picker and waits for the page to be done with them,
+// TIMEOUT ms at most (0: as long as it takes).
+export async function choose(page, paths, {timeout = 120000} = {}) {
   await page.evaluate(() => { document.body.dataset.state = ''; });
   const picker = await page.$('#files');
   await picker.uploadFile(...paths);
   await page.waitForFunction(() => ['done', 'failed'].includes(document.body.dataset.state),
-                             {timeout: 120000});
+                             {timeout: timeout, polling: 500});
   return page.evaluate(() => document.body.dataset.state);
 }
 
@@ -363,7 +364,7 @@ export async function comparePage(browser, files,
         error: document.documentElement.getAttribute('data-script-error'),
       }));
       assert.equal(drawn.error, null);
-      assert.equal(drawn.legend, (html.match(/"name": /g) || []).length);
+      assert.equal(drawn.legend, (html.match(/"recorded": /g) || []).length);
     }
 
     // The summary's table holds the summary's cells, each column's name
