@@ -1,6 +1,7 @@
 #include "map_page/levels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -11,19 +12,44 @@ namespace {
 // Leaflet's Spherical Mercator stops at this latitude.
 constexpr double MAX_LATITUDE = 85.0511287798;
 
-// How far p lies from the segment from a to b.
-double distance_to_segment(WorldPixel p, WorldPixel a, WorldPixel b) {
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double length2 = dx * dx + dy * dy;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
+// How far points lie from the segment from a to b, as a number that
+// orders them as their distances do without a square root or a division
+// for each: the squared distance times the segment's squared length.
+struct Segment {
+    WorldPixel a, b;
+    double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+
+    double key(WorldPixel p) const {
+        const double px = p.x - a.x, py = p.y - a.y, along = px * dx + py * dy;
+        if (length2 == 0 || along <= 0)
+            return (px * px + py * py) * (length2 == 0 ? 1 : length2);
+        if (along >= length2) {
+            const double qx = p.x - b.x, qy = p.y - b.y;
+            return (qx * qx + qy * qy) * length2;
+        }
+        const double across = px * dy - py * dx;
+        return across * across;
+    }
+    double distance(double key) const {
+        return std::sqrt(key / (length2 == 0 ? 1 : length2));
+    }
+};
+
+// Each zoom's tolerance in pixels of zoom 0.
+constexpr std::array<double, LAST_LEVEL> TOLERANCES = [] {
+    std::array<double, LAST_LEVEL> tolerances{};
+    double tolerance = LEVEL_TOLERANCE_PX;
+    for (double &t : tolerances) {
+        t = tolerance;
+        tolerance /= 2;
+    }
+    return tolerances;
+}();
 
 // The coarsest zoom whose tolerance the distance exceeds.
 std::uint8_t level_of(double distance) {
     for (int zoom = 0; zoom < LAST_LEVEL; ++zoom)
-        if (distance > std::ldexp(LEVEL_TOLERANCE_PX, -zoom))
+        if (distance > TOLERANCES[zoom])
             return static_cast<std::uint8_t>(zoom);
     return LAST_LEVEL;
 }
@@ -62,16 +88,17 @@ std::vector<std::uint8_t> track_levels(std::span<const UnitPosition> points) {
         spans.pop_back();
         if (s.last - s.first < 2)
             continue;
+        const Segment segment{pixels[s.first], pixels[s.last]};
         std::size_t farthest = s.first + 1;
         double most = -1;
         for (std::size_t i = s.first + 1; i < s.last; ++i) {
-            double d = distance_to_segment(pixels[i], pixels[s.first], pixels[s.last]);
-            if (d > most) {
-                most = d;
+            const double key = segment.key(pixels[i]);
+            if (key > most) {
+                most = key;
                 farthest = i;
             }
         }
-        double rank = std::min(most, s.rank);
+        double rank = std::min(segment.distance(most), s.rank);
         levels[farthest] = level_of(rank);
         // Below the last level's tolerance every point is drawn anyway.
         if (levels[farthest] == LAST_LEVEL)
