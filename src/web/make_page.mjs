@@ -18,6 +18,7 @@ const POLICY = [
   "style-src 'unsafe-inline'",
   'img-src https://cyberjapandata.gsi.go.jp data: blob:',
   'worker-src blob:',
+  'frame-src blob:',
   "base-uri 'none'",
   "form-action 'none'",
 ].join('; ');

@@ -105,7 +105,8 @@
     $('summary').replaceChildren();
     $('messages').textContent = '';
     $('offset-hint').textContent = '';
-    $('map').removeAttribute('srcdoc');
+    if ($('map').src) URL.revokeObjectURL($('map').src);
+    $('map').removeAttribute('src');
     results.hidden = false;
     progress.hidden = false;
     progress.value = 0;
@@ -280,7 +281,9 @@
     const format = message.format;
     if (format === 'html' && message.bytes.length > 0) {
       $('map').addEventListener('load', () => performance.mark('navlog-map'), {once: true});
-      $('map').srcdoc = utf8.decode(message.bytes);
+      // The frame reads the page as a file of its own, not as a text that
+      // this page would have to decode and hand over.
+      $('map').src = URL.createObjectURL(new Blob([message.bytes], {type: 'text/html'}));
     }
     if (format === 'summary') show_summary(message.bytes);
     // Each file's message once: every format gives the same.

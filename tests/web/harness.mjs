@@ -107,6 +107,13 @@ export async function open(browser, {offline = false, served = false, width = 10
       blobs.set(url, blob);
       return url;
     };
+    // The text of the Blob at a blob: address the page made, such as the
+    // map frame's.
+    window.navlogBlobText = (url) => new Promise((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.readAsText(blobs.get(url));
+    });
     const click = HTMLAnchorElement.prototype.click;
     window.navlogSaves = [];
     HTMLAnchorElement.prototype.click = function () {
@@ -355,7 +362,7 @@ export async function comparePage(browser, files,
 
     // The map is the map page, drawn.
     const html = written.html;
-    assert.equal(await page.$eval('#map', (e) => e.srcdoc), html);
+    assert.equal(await page.$eval('#map', (e) => (e.src ? window.navlogBlobText(e.src) : '')), html);
     if (html !== '') {
       const frame = page.frames().find((f) => f !== page.mainFrame());
       await frame.waitForSelector('.navlog-legend li', {timeout: 20000});
