@@ -17,7 +17,9 @@ const browser = await h.launch();
 const tab = await h.open(browser, {offline: true, width: 900});
 await h.choose(tab.page, [sample, other]);
 await tab.page.waitForFunction(() => performance.getEntriesByName('navlog-map').length > 0);
-// The report of the file that failed unfolded, as the page shows it.
+// The report of the file that failed unfolded, as a click on it shows it.
+await tab.page.$$eval('#file-list details', (all) => { all[1].open = true; });
+await tab.page.waitForFunction(() => document.querySelectorAll('.report')[1].textContent !== '');
 await new Promise((resolve) => setTimeout(resolve, 500));
 const out = process.argv[2] || new URL('web-page.png', import.meta.url).pathname;
 await tab.page.screenshot({path: out, fullPage: true});

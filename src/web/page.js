@@ -378,9 +378,16 @@
         for (const format of Object.keys(formats))
           if (!documents[format]) make_button(format);
       progress.hidden = true;
-      status.textContent = message.read === chosen.length
-                               ? chosen.length + ' 個のファイルを読みました。'
-                               : chosen.length + ' 個のうち ' + message.read + ' 個のファイルを読みました。';
+      // What became of the files: those on the map, those that could not
+      // be opened, and those left out, whose reasons stand beside them.
+      const n = chosen.length;
+      const failed = entries.filter((li) => li.classList.contains('failed')).length;
+      const unopened = n - message.read, left_out = failed - unopened;
+      status.textContent = failed === 0
+          ? n + ' 個のファイルを地図にしました。'
+          : n + ' 個のうち ' + (n - failed) + ' 個を地図にしました。' +
+                (unopened > 0 ? unopened + ' 個は開けませんでした。' : '') +
+                (left_out > 0 ? left_out + ' 個は地図にできませんでした (理由はファイルの横に書いています)。' : '');
       document.body.dataset.state = 'done';
     } else if (message.type === 'failed') {
       progress.hidden = true;

@@ -34,6 +34,17 @@ describe('page', () => {
     await h.comparePage(chromium.browser, [sample], {offline: true});
   });
 
+  test('counts what became of the files of a batch', async () => {
+    const {folder, full} = h.folderOf([{name: 'good.trk', bytes: sample.bytes},
+                                       {name: 'notes.trk', bytes: Buffer.from('not a track file')}]);
+    const tab = await h.open(chromium.browser);
+    assert.equal(await h.choose(tab.page, full), 'done');
+    assert.equal(await tab.page.$eval('#status', (e) => e.textContent),
+                 '2 個のうち 1 個を地図にしました。1 個は地図にできませんでした (理由はファイルの横に書いています)。');
+    await tab.close();
+    h.remove(folder);
+  });
+
   test('takes dropped files', async () => {
     const tab = await h.open(chromium.browser);
     const {page} = tab;
@@ -71,7 +82,7 @@ describe('page', () => {
     const tab = await h.open(chromium.browser);
     const {page} = tab;
     const drop = (paths) => dropPaths(page, paths);
-    assert.deepEqual(await drop([full[0], dirname(full[1])]), ['done', '2 個のうち 1 個のファイルを読みました。']);
+    assert.deepEqual(await drop([full[0], dirname(full[1])]), ['done', '2 個のうち 1 個を地図にしました。1 個は開けませんでした。']);
     const shown = await page.$$eval('#file-list > li', (es) => es.map((e) => ({
       name: e.querySelector('.file-name').textContent,
       failed: e.classList.contains('failed'),
@@ -84,7 +95,7 @@ describe('page', () => {
     const csv = await tab.save((await h.saveButtons(page)).csv);
     assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk']).out));
     // The folder alone: no document.
-    assert.deepEqual(await drop([dirname(full[1])]), ['done', '1 個のうち 0 個のファイルを読みました。']);
+    assert.deepEqual(await drop([dirname(full[1])]), ['done', '1 個のうち 0 個を地図にしました。1 個は開けませんでした。']);
     assert.deepEqual(await h.saveButtons(page), {});
     assert.deepEqual(tab.seen.errors, []);
     await tab.close();
@@ -106,13 +117,13 @@ describe('page', () => {
     const {page} = tab;
     const names = () => page.$$eval('.file-name', (es) => es.map((e) => e.textContent));
     const tracks = ['DVD/2003/c.trk', 'DVD/A.TRK', 'DVD/b.trk'];
-    assert.deepEqual(await dropPaths(page, [full[0], join(folder, 'DVD')]), ['done', '4 個のファイルを読みました。']);
+    assert.deepEqual(await dropPaths(page, [full[0], join(folder, 'DVD')]), ['done', '4 個のファイルを地図にしました。']);
     assert.deepEqual(await names(), ['dropped.trk', ...tracks]);
     const csv = await tab.save((await h.saveButtons(page)).csv);
     assert.ok(csv.bytes.equals(h.navlogExport(folder, 'csv', ['dropped.trk', ...tracks]).out));
     assert.equal(csv.name, 'tracks.csv');
     // The folder alone: the documents take its name.
-    assert.deepEqual(await dropPaths(page, [join(folder, 'DVD')]), ['done', '3 個のファイルを読みました。']);
+    assert.deepEqual(await dropPaths(page, [join(folder, 'DVD')]), ['done', '3 個のファイルを地図にしました。']);
     assert.deepEqual(await names(), tracks);
     const gpx = await tab.save((await h.saveButtons(page)).gpx);
     assert.ok(gpx.bytes.equals(h.navlogExport(folder, 'gpx', tracks).out));
