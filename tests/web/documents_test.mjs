@@ -7,6 +7,22 @@ import {describe, test} from 'node:test';
 import * as h from './harness.mjs';
 
 const chromium = h.browserForTests();
+
+// Two 32-bit hashes of a run of bytes given piece by piece, FNV-1a and
+// another multiplier's, as a text that the page and the test both run.
+const HASHES = `({
+  start: () => [0x811c9dc5, 0x9747b28c],
+  add: (s, bytes) => {
+    let a = s[0], b = s[1];
+    for (let i = 0; i < bytes.length; ++i) {
+      a = Math.imul(a ^ bytes[i], 0x01000193);
+      b = Math.imul(b ^ bytes[i], 0x5bd1e995);
+    }
+    s[0] = a;
+    s[1] = b;
+  },
+  end: (s) => s.map((v) => (v >>> 0).toString(16)),
+})`;
 const sample = h.SAMPLE;
 
 describe('documents', () => {
@@ -121,6 +137,38 @@ describe('documents', () => {
     const long = h.trackFile(h.drive(65535, 9), {name: 'ナガイ'});
     const large = Buffer.concat([long, Buffer.alloc(3 << 20, 0xa5)]);
     await h.comparePage(chromium.browser, [{name: 'long.trk', bytes: long}, {name: 'large.trk', bytes: large}]);
+  });
+  // Saved in pieces, through a Blob: compared by two hashes of its bytes,
+  // worked out in the page over slices of the Blob, not read whole.
+  test('a GPX of several hundred MB, as navlog-export writes it', async () => {
+    const files = [];
+    for (let i = 0; i < 100; ++i)
+      files.push({name: `drive-${String(i).padStart(3, '0')}.trk`,
+                  bytes: h.trackFile(h.drive(65535, 1000 + i), {name: `ドライブ${i}`})});
+    const {folder, paths, full} = h.folderOf(files);
+    const tab = await h.open(chromium.browser);
+    try {
+      assert.equal(await h.choose(tab.page, full, {timeout: 0}), 'done');
+      const button = (await h.saveButtons(tab.page)).gpx;
+      await tab.page.evaluate(() => { window.navlogCatchSaves = true; });
+      await button.evaluate((b) => b.click());
+      await tab.page.waitForFunction(() => window.navlogSaves.length > 0, {timeout: 0, polling: 500});
+      const saved = await tab.page.evaluate(async (hashes) => {
+        const hash = new Function('return ' + hashes)();
+        const blob = window.navlogSaves[0].blob, state = hash.start();
+        for (let at = 0; at < blob.size; at += 16 << 20)
+          hash.add(state, new Uint8Array(await blob.slice(at, at + (16 << 20)).arrayBuffer()));
+        return {size: blob.size, hashes: hash.end(state)};
+      }, HASHES);
+      const expected = h.navlogExport(folder, 'gpx', paths).out;
+      assert.ok(expected.length > 300e6, `${expected.length} bytes`);
+      const hash = new Function('return ' + HASHES)(), state = hash.start();
+      hash.add(state, new Uint8Array(expected.buffer, expected.byteOffset, expected.length));
+      assert.deepEqual(saved, {size: expected.length, hashes: hash.end(state)});
+    } finally {
+      await tab.close();
+      h.remove(folder);
+    }
   });
 });
 
