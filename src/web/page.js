@@ -93,6 +93,9 @@
     if (list.length === 0) return;
     chosen = list;
     document.body.dataset.state = 'working';
+    document.body.classList.add('batch');
+    drop.classList.add('folded');
+    $('again').hidden = false;
     performance.clearMarks();
     performance.mark('navlog-chosen');
     if (worker) worker.terminate();
@@ -265,12 +268,31 @@
     return th;
   }
 
+  // "2004-08-14T09:30:00+09:00" as a Japanese reader writes it,
+  // "2004年8月14日 9:30", with its offset where it is not Japan's.
+  function japanese_time(iso) {
+    const m = /^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):\d\d(.*)$/.exec(iso);
+    if (!m) return iso;
+    return m[1] + '年' + Number(m[2]) + '月' + Number(m[3]) + '日 ' + Number(m[4]) + ':' + m[5] +
+           (m[6] === '+09:00' ? '' : ' (UTC' + m[6] + ')');
+  }
+  // On the screen, a time as a Japanese reader writes it and a distance to
+  // 0.1 km; the saved summary keeps the summary's own text, as the cell's
+  // data-value does.
+  const SHOWN = {recorded: japanese_time, distance_km: (v) => (v === '' ? v : Number(v).toFixed(1))};
   function show_summary(bytes) {
     const table = $('summary');
     const rows = utf8.decode(bytes).split('\n').filter((l) => l);
+    const columns = rows.length ? rows[0].split('\t') : [];
     rows.forEach((row, n) => {
       const tr = element('tr');
-      for (const cell of row.split('\t')) tr.append(n === 0 ? column_head(cell) : element('td', cell));
+      row.split('\t').forEach((cell, k) => {
+        if (n === 0) return tr.append(column_head(cell));
+        const shown = SHOWN[columns[k]] ? SHOWN[columns[k]](cell) : cell;
+        const td = element('td', shown);
+        if (shown !== cell) td.dataset.value = cell;
+        tr.append(td);
+      });
       table.append(tr);
     });
     performance.mark('navlog-summary');
@@ -396,6 +418,10 @@
     }
   }
 
+  $('again').addEventListener('click', () => {
+    drop.classList.remove('folded');
+    $('again').hidden = true;
+  });
   const named = (files) => Array.from(files, (file) => ({file, name: file.name}));
   function choose(list) {
     if (list.length > 0) ++choices;

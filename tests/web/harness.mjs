@@ -58,10 +58,10 @@ const SERVED = 'https://navlog.test/navlog-web.html';
 // The page from the disk, or with served from a web host. With offline,
 // every request fails as with the network cut; otherwise tiles come from
 // the stand-in above.
-export async function open(browser, {offline = false, served = false, width = 1000} = {}) {
+export async function open(browser, {offline = false, served = false, width = 1000, height = 900} = {}) {
   if (offline && served) throw new Error('a served page needs the stand-in, which offline cuts');
   const page = await browser.newPage();
-  await page.setViewport({width, height: 900});
+  await page.setViewport({width, height});
   const seen = {errors: [], requests: [], violations: []};
   page.on('pageerror', (e) => seen.errors.push(e.message));
   if (offline) {
@@ -146,11 +146,13 @@ export async function open(browser, {offline = false, served = false, width = 10
   const download = async (button) => {
     await page.evaluate(() => { window.navlogCatchSaves = false; });
     const before = new Set(named.keys());
-    // Clicked as a user clicks, a report's details unfolded first: the
-    // browser holds back downloads that no user asked for.
+    // Clicked as a user clicks, a report's details unfolded and the button
+    // in view first: the browser holds back downloads that no user asked
+    // for.
     await button.evaluate((b) => {
       const details = b.closest('details');
       if (details) details.open = true;
+      b.scrollIntoView({block: 'center'});
     });
     await button.click();
     let guid;
@@ -378,7 +380,7 @@ export async function comparePage(browser, files,
     // below its Japanese, which every column has.
     const summary = written.summary;
     const table = await page.$$eval('#summary tr', (rows) => rows.map((r) => [...r.children].map(
-        (c) => c.tagName === 'TH' ? c.lastChild.textContent : c.textContent).join('\t') + '\n').join(''));
+        (c) => c.tagName === 'TH' ? c.lastChild.textContent : c.dataset.value ?? c.textContent).join('\t') + '\n').join(''));
     assert.equal(table, summary);
     const heads = await page.$$eval('#summary th', (cells) => cells.map((c) => c.childNodes.length));
     assert.ok(heads.every((n) => n === 2), 'every column is named in Japanese');

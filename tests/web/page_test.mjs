@@ -265,6 +265,31 @@ describe('page', () => {
     h.remove(folder);
   });
 
+  // After a batch, the map and the save buttons are in the first screen,
+  // on a laptop's and on a phone's; the summary shows its time as a
+  // Japanese reader writes it and its distance to 0.1 km.
+  for (const [width, height] of [[1280, 800], [390, 844]]) {
+    test(`shows the map and the buttons first, ${width}×${height}`, async () => {
+      const tab = await h.open(chromium.browser, {width, height});
+      const {full, folder} = h.folderOf([sample]);
+      await h.choose(tab.page, full);
+      const seen = await tab.page.evaluate(() => {
+        const inside = (e) => {
+          const r = e.getBoundingClientRect();
+          return r.top >= 0 && r.bottom <= window.innerHeight && r.height > 0;
+        };
+        return {map: inside(document.getElementById('map')),
+                buttons: [...document.querySelectorAll('#saves button')].every(inside),
+                again: inside(document.getElementById('again')),
+                cells: [...document.querySelectorAll('#summary td')].slice(2, 6).map((c) => c.textContent)};
+      });
+      assert.deepEqual(seen, {map: true, buttons: true, again: true,
+                              cells: ['2003年5月18日 10:15', '40', '0', '6.2']});
+      await tab.close();
+      h.remove(folder);
+    });
+  }
+
   test('loads nothing that its policy does not allow', async () => {
     const tab = await h.open(chromium.browser);
     const blocked = await tab.page.evaluate(async () => {
