@@ -115,15 +115,18 @@
     progress.value = 0;
     progress.max = 1;
     status.textContent = chosen.length + ' 個のファイルを読んでいます…';
+    // The list goes into the page at once, not a file at a time.
+    const list_items = document.createDocumentFragment();
     for (const {name} of chosen) {
       const li = element('li');
       const head = element('div', undefined, 'file-head');
       head.append(element('span', name, 'file-name'), element('span', '', 'file-state'));
       li.append(head);
-      $('file-list').append(li);
+      list_items.append(li);
       entries.push(li);
       report_details(entries.length - 1);
     }
+    $('file-list').append(list_items);
     const source = $('worker-source').textContent;
     worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
     worker.onmessage = (event) => receive(event.data);
@@ -134,8 +137,19 @@
     // An offset typed with the input method on ("＋０９：００") is the
     // offset that navlog-export reads in ASCII.
     const offset = $('utc-offset').value.normalize('NFKC').trim();
-    worker.postMessage({files: chosen.map((c) => c.file), names: chosen.map((c) => c.name),
-                        datum: $('datum').value, utcOffset: offset});
+    // The files go to the worker a hundred at a time, each lot in a task
+    // of its own: handing over a thousand at once holds the page up.
+    const batch = chosen, datum = $('datum').value, FILES = 100;
+    const hand = (from) => {
+      if (chosen !== batch) return;
+      if (from < batch.length) {
+        worker.postMessage({add: batch.slice(from, from + FILES).map((c) => c.file)});
+        setTimeout(() => hand(from + FILES), 0);
+      } else {
+        worker.postMessage({names: batch.map((c) => c.name), datum: datum, utcOffset: offset});
+      }
+    };
+    hand(0);
   }
 
   // Each file's report is made when its details are opened or its save
@@ -284,7 +298,7 @@
     const table = $('summary');
     const rows = utf8.decode(bytes).split('\n').filter((l) => l);
     const columns = rows.length ? rows[0].split('\t') : [];
-    rows.forEach((row, n) => {
+    const row_of = (row, n) => {
       const tr = element('tr');
       row.split('\t').forEach((cell, k) => {
         if (n === 0) return tr.append(column_head(cell));
@@ -293,9 +307,21 @@
         if (shown !== cell) td.dataset.value = cell;
         tr.append(td);
       });
-      table.append(tr);
-    });
-    performance.mark('navlog-summary');
+      return tr;
+    };
+    // A hundred rows a frame, so that a table of a thousand drives does not
+    // hold the page up.
+    const ROWS = 100;
+    const batch = chosen;
+    const put = (from) => {
+      if (chosen !== batch) return;
+      const part = document.createDocumentFragment();
+      rows.slice(from, from + ROWS).forEach((row, k) => part.append(row_of(row, from + k)));
+      table.append(part);
+      if (from + ROWS < rows.length) requestAnimationFrame(() => put(from + ROWS));
+      else performance.mark('navlog-summary');
+    };
+    put(0);
   }
 
   function show_document(message) {

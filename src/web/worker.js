@@ -171,7 +171,11 @@ let batch = null;
 let batch_known;
 const known = new Promise((resolve) => { batch_known = resolve; });
 
-async function start({files, names: given, datum, utcOffset}) {
+// The chosen files, as the page hands them over in lots.
+const chosen = [];
+
+async function start({names: given, datum, utcOffset}) {
+  const files = chosen;
   const list = await formats();
   postMessage({type: 'formats', formats: list});
   const paths = paths_of(given);
@@ -244,7 +248,8 @@ async function make(format) {
 
 onmessage = async (event) => {
   try {
-    if (event.data.make) await make(event.data.make);
+    if (event.data.add) chosen.push(...event.data.add);
+    else if (event.data.make) await make(event.data.make);
     else if (event.data.report !== undefined) await report(event.data.report);
     else await start(event.data);
   } catch (e) {
