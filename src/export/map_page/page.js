@@ -681,7 +681,8 @@
 
   // The view, around the tracks and clear of the legend, of the buttons and
   // the choice of base map at the left, and of the notice at the foot: the
-  // tracks beside the legend or below it, whichever shows them larger.
+  // tracks beside the legend, below it, or below everything at the top,
+  // whichever shows them larger.
   function fitAround(tracks) {
     var size = map.getSize();
     var box = document.querySelector('.navlog-legend').getBoundingClientRect();
@@ -693,6 +694,8 @@
     var best = null, closest = -Infinity;
     [{paddingTopLeft: [left.width + 10, 20], paddingBottomRight: [box.width + 20, 60]},
      {paddingTopLeft: [left.bottom > box.bottom ? left.width + 10 : 20, box.bottom + 10],
+      paddingBottomRight: [20, 60]},
+     {paddingTopLeft: [20, Math.max(left.bottom, box.bottom) + 10],
       paddingBottomRight: [20, 60]}].forEach(function (place) {
       var pad = L.point(place.paddingTopLeft).add(place.paddingBottomRight);
       if (size.x - pad.x < 100 || size.y - pad.y < 100)
