@@ -82,15 +82,10 @@ function rendererPeak(browserPid) {
   return peak;
 }
 
-// navlog-web.html with the same files set on its picker: the time until
-// its summary and its map are shown, then until a GPX of all of them is
-// saved (its size against navlog-export's), the longest gap between the
-// page's animation frames meanwhile, and the renderer's peak memory.
-async function webPage(folder, names) {
-  const browser = await h.launch();
-  const tab = await h.open(browser);
-  const {page} = tab;
-  await page.evaluate(() => {
+// From now on, the longest gap between the page's animation frames, in
+// window.navlogGap.
+function watchFrames(page) {
+  return page.evaluate(() => {
     window.navlogGap = 0;
     let last = performance.now();
     const frame = (now) => {
@@ -100,6 +95,17 @@ async function webPage(folder, names) {
     };
     requestAnimationFrame(frame);
   });
+}
+
+// navlog-web.html with the same files set on its picker: the time until
+// its summary and its map are shown, then until a GPX of all of them is
+// saved (its size against navlog-export's), the longest gap between the
+// page's animation frames meanwhile, and the renderer's peak memory.
+async function webPage(folder, names) {
+  const browser = await h.launch();
+  const tab = await h.open(browser);
+  const {page} = tab;
+  await watchFrames(page);
   const start = Date.now();
   const state = await h.choose(page, names.map((n) => join(folder, n)), {timeout: 0});
   if (state !== 'done') throw new Error('navlog-web.html: ' + state);
@@ -147,16 +153,7 @@ for (const count of counts) {
   const drawn = await tab.evaluate(() => performance.now());
   // The longest gap between frames while the wheel zooms in and out and
   // the map is dragged.
-  await tab.evaluate(() => {
-    window.navlogGap = 0;
-    let last = performance.now();
-    const frame = (now) => {
-      window.navlogGap = Math.max(window.navlogGap, now - last);
-      last = now;
-      requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-  });
+  await watchFrames(tab);
   await tab.mouse.move(640, 400);
   const settle = () => tab.evaluate(() => new Promise((done) => setTimeout(done, 500)));
   for (const delta of [-300, -300, 300, 300]) {

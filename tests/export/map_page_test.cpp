@@ -204,11 +204,11 @@ std::size_t count_of(const std::string &text, const std::string &what) {
 }
 
 // A script that lets the scripts after it count the pixels of the tracks'
-// canvas: of one colour ("#rrggbb"), or of any, within a rectangle of the
-// window or everywhere.
+// canvas, or of the canvas in another pane: of one colour ("#rrggbb"), or
+// of any, within a rectangle of the window or everywhere.
 const char *const PIXELS = R"js(
-window.pixels = function (colour, rect) {
-  var canvas = document.querySelector('.leaflet-overlay-pane canvas');
+window.pixels = function (colour, rect, pane) {
+  var canvas = document.querySelector('.' + (pane || 'leaflet-overlay-pane') + ' canvas');
   var at = canvas.getBoundingClientRect(), scale = canvas.width / at.width;
   var data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
   var want = colour ? [1, 3, 5].map(function (i) { return parseInt(colour.substr(i, 2), 16); })
@@ -814,28 +814,22 @@ TEST_F(MapPage, TheLegendAndTheLinesMarkEachOther) {
   seen.push(rows.map(function (r) {
     return r.textContent.split(' ')[0] + ' ' + r.querySelector('svg line').getAttribute('stroke');
   }).join(', '));
-  var marked = document.querySelector('.leaflet-navlog-marked-pane canvas');
-  function markedPixels(colour) {
-    var d = marked.getContext('2d').getImageData(0, 0, marked.width, marked.height).data, n = 0;
-    for (var i = 0; i < d.length; i += 4)
-      n += d[i + 3] === 255 && '#' + [d[i], d[i + 1], d[i + 2]].map(function (v) {
-        return (256 + v).toString(16).slice(1);
-      }).join('') === colour ? 1 : 0;
-    return n;
+  // Whether the marked pane shows the colour, and which rows are marked.
+  function marked(colour) {
+    return pixels(colour, null, 'leaflet-navlog-marked-pane') > 0 ? 'marked' : 'not marked';
+  }
+  function current() {
+    return rows.map(function (r) { return r.getAttribute('aria-current') || '-'; }).join(' ');
   }
   rows[2].dispatchEvent(new Event('focus'));
-  seen.push('focus ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
+  seen.push('focus ' + marked('#7570b3'));
   rows[2].dispatchEvent(new Event('blur'));
-  seen.push('blur ' + (markedPixels('#7570b3') > 0 ? 'marked' : 'not marked'));
+  seen.push('blur ' + marked('#7570b3'));
   var t = navlogMap.tracks[1];
   clickMap([(t.lat[0] + t.lat[1]) / 2e7, (t.lon[0] + t.lon[1]) / 2e7]);
-  seen.push('click ' + rows.map(function (r) {
-    return r.getAttribute('aria-current') || '-';
-  }).join(' ') + (markedPixels('#1b9e77') > 0 ? ' marked' : ' not marked'));
+  seen.push('click ' + current() + ' ' + marked('#1b9e77'));
   map.closePopup();
-  seen.push('closed ' + rows.map(function (r) {
-    return r.getAttribute('aria-current') || '-';
-  }).join(' ') + (markedPixels('#1b9e77') > 0 ? ' marked' : ' not marked'));
+  seen.push('closed ' + current() + ' ' + marked('#1b9e77'));
   document.documentElement.setAttribute('data-marks', seen.join(' | '));
 })();
 )js";
