@@ -214,7 +214,7 @@
   // was exported all the same. Its own words stay beside them, to quote
   // when asking for help; a message not here shows in English alone, as a
   // file that was not exported.
-  const HEADER_FIELDS = {'no recording time': '記録日時', 'no point count': '点数',
+  const HEADER_FIELDS = {'no recording time': '記録日時', 'no point count': '地点数',
                          'no data name': 'データ名'};
   function header_cut(m) {
     const fields = m[3] ? m[3].split(', ') : [];
@@ -272,8 +272,8 @@
 
   // The summary's columns in Japanese, each above the name that the saved
   // summary gives it.
-  const COLUMNS = {file: 'ファイル', name: 'データ名', recorded: '記録日時', points: '点数',
-                   left_out: '除いた点', distance_km: '距離 (km)', south: '南端', west: '西端',
+  const COLUMNS = {file: 'ファイル', name: 'データ名', recorded: '記録日時', points: '地点数',
+                   left_out: '除いた地点数', distance_km: '距離 (km)', south: '南端', west: '西端',
                    north: '北端', east: '東端', transformation: '位置の変換'};
   function column_head(name) {
     if (!Object.hasOwn(COLUMNS, name)) return element('th', name);

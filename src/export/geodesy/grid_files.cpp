@@ -96,7 +96,7 @@ void read_grids(const std::vector<std::string> &named, RunGrids &grids) {
         grids.tky2jgd_name = base_name(path);
         grids.transformation = "Tokyo datum to JGD2000 by GSI's grid " + grids.tky2jgd_name +
                                ", outside it to WGS 84 by EPSG:15484";
-        grids.transformation_ja = "日本測地系から JGD2000 へ、国土地理院の格子 " +
+        grids.transformation_ja = "日本測地系から世界測地系 (JGD2000) へ、国土地理院の格子 " +
                                   grids.tky2jgd_name +
                                   " で変換 (格子の外は EPSG:15484 で世界測地系 (WGS 84) へ)";
     }
