@@ -222,7 +222,7 @@
     return 'ヘッダー (' + m[2] + ' バイト) が ' + m[1] + ' バイトで切れています。' +
            (lacking.length ? lacking.join('・') + 'がありません。' : '') +
            (fields.includes('the data name cut short') ? 'データ名は途中までです。' : '') +
-           'あるだけの内容で書き出しました。';
+           '残っている内容で書き出しました。';
   }
   const IN_JAPANESE = [
     [/^not a track file$/, false,
