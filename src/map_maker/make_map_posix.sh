@@ -13,16 +13,21 @@
 # NAVLOG_NO_BROWSER set, it only writes the page; where no browser opens
 # it (no desktop, no opener, or one that fails), it says where the page is.
 #
+# A page that is there already is kept: the new one takes the next free
+# name (DVD-map (2).html), and the map maker says so.
+#
 # The menu entry runs it with --wait in a terminal window of its own, which
-# closes with it: then it waits for a key before it ends on an error, after
-# it left a file out or after navlog-export said something, so that the
-# message can be read.
+# closes with it: then it waits for a key before it ends whenever it has
+# said something (an error, a file left out, where the page went, or what
+# navlog-export said), so that the message can be read.
 #
 #   navlog-map [--wait] [--] FILE|FOLDER...
 set -u
 
+said_anything=false
 say() {
   printf '%s\n' "$@" >&2
+  said_anything=true
 }
 
 # A name as a message shows it: without control characters, which could
@@ -153,6 +158,18 @@ if [ -d "$folder" ] && [ ! -w "$folder" ]; then
   fi
 fi
 
+# A page that this run did not make is never replaced.
+if [ -e "$page" ] || [ -L "$page" ]; then
+  stem=${page%.html}
+  n=2
+  while ((n < 1000)) && { [ -e "$stem ($n).html" ] || [ -L "$stem ($n).html" ]; }; do
+    ((n++))
+  done
+  say "$(shown "$page") はすでにあるので、地図ページは $(shown "$stem ($n).html") に作ります。" \
+    "$(shown "$page") is there already: the map page goes to $(shown "$stem ($n).html")."
+  page="$stem ($n).html"
+fi
+
 here=$(dirname -- "$(readlink -f -- "$0")")
 # The names go to navlog-export as a list, which no limit of a command
 # line's length cuts short and in which "-" is a file's name.
@@ -198,5 +215,5 @@ if [ -z "${NAVLOG_NO_BROWSER+set}" ]; then
 fi
 # The map is open; what was left out or said stays to be read.
 $any_left_out && after_a_key 1
-[ -z "$said" ] || after_a_key 0
+$said_anything && after_a_key 0
 exit 0

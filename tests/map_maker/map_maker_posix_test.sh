@@ -3,7 +3,8 @@
 # it, each PART a test of its own:
 #
 # file: a track file gives the page beside it, byte for byte what
-#   navlog-export writes for it, and the desktop's opener is started on it,
+#   navlog-export writes for it, a page there already kept and the new one
+#   under the next free name; the desktop's opener is started on it,
 #   or sensible-browser where there is none; with neither, with one that
 #   fails or without a display, a word that says where the page is.
 # folder: a folder gives its track files and those of the folders within,
@@ -22,8 +23,9 @@
 #   none, and the map maker says so. A bind mount makes the folder
 #   read-only; it is undone as the test ends. Skipped (status 77) where no
 #   mount can be made.
-# wait: with --wait in a terminal, it waits for a key after an error, and
-#   not after a page made without a word.
+# wait: with --wait in a terminal, it waits for a key after an error and
+#   after a word on where the page went, and not after a page made without
+#   a word.
 #
 #   map_maker_posix_test.sh PART MAP_MAKER EXPORTER TRACK SCRATCH
 set -u
@@ -72,6 +74,16 @@ file)
   make_map "$scratch/files/drive.trk"
   expect 0 ""
   same_page "$scratch/files/drive-map.html" "$scratch/files/drive.trk"
+  # A page that is there already is kept, and the new one takes the next
+  # free name, which the map maker says.
+  cp "$scratch/files/drive-map.html" "$scratch/first.html" && : >"$scratch/files/drive-map (2).html" || exit 1
+  make_map "$scratch/files/drive.trk"
+  expect 0 "$scratch/files/drive-map.html はすでにあるので、地図ページは $scratch/files/drive-map (3).html に作ります。
+$scratch/files/drive-map.html is there already: the map page goes to $scratch/files/drive-map (3).html."
+  same_page "$scratch/files/drive-map (3).html" "$scratch/files/drive.trk"
+  cmp -s "$scratch/first.html" "$scratch/files/drive-map.html" || fail "the page that was there was replaced"
+  [ ! -s "$scratch/files/drive-map (2).html" ] || fail "drive-map (2).html was replaced"
+  rm -f "$scratch/files/drive-map"*.html
   # The opener records what it was given.
   # shellcheck disable=SC2016 # the fake's own words
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"$ARGS.part" && mv "$ARGS.part" "$ARGS"\n' \
@@ -91,24 +103,26 @@ file)
     ln -s "$(command -v "$tool")" "$scratch/bare/$tool" || exit 1
   done
   mv "$scratch/fake/xdg-open" "$scratch/sensible/sensible-browser"
-  rm -f "$scratch/args"
+  rm -f "$scratch/args" "$scratch/files/drive-map.html"
   ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" \
     "$scratch/files/drive.trk" </dev/null || fail "status $? with sensible-browser"
   opened sensible-browser
   not_opened="地図ページ $scratch/files/drive-map.html を作りましたが、ブラウザーで開けませんでした。ブラウザーでこのファイルを開いてください。
 The map page $scratch/files/drive-map.html was made, but no browser could open it: open that file in a browser."
+  rm -f "$scratch/files/drive-map.html"
   said=$(PATH=$scratch/bare "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
   status=$?
   expect 1 "$not_opened"
   # An opener that fails, as xdg-open does where no browser is set.
   printf '#!/bin/sh\nexit 3\n' >"$scratch/sensible/sensible-browser"
+  rm -f "$scratch/files/drive-map.html"
   said=$(PATH=$scratch/bare:$scratch/sensible "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
   status=$?
   expect 1 "$not_opened"
   # No display: no opener is started.
   # shellcheck disable=SC2016 # the fake's own words
   printf '#!/bin/sh\ntouch "$ARGS"\n' >"$scratch/sensible/sensible-browser"
-  rm -f "$scratch/args"
+  rm -f "$scratch/args" "$scratch/files/drive-map.html"
   said=$(unset DISPLAY WAYLAND_DISPLAY; ARGS=$scratch/args PATH=$scratch/bare:$scratch/sensible \
     "$scratch/bin/navlog-map" "$scratch/files/drive.trk" 2>&1 </dev/null)
   status=$?
@@ -183,18 +197,22 @@ names)
   same_page "$scratch/files/--map.html" -- ./-
   odd=$'\e]0;title\a\e[2Jx\xc2\x9b31m.txt'
   echo "a note" >"$odd"
+  rm -f ./-drive-map.html
   make_map "$odd" ./-drive.trk
   expect 1 "]0;title[2Jx31m.txt は地図から除きました（軌跡ファイルではありません）。
 Left out (not a track file): ]0;title[2Jx31m.txt"
   if [ "$(id -u)" = 0 ]; then
     # A link at the page's name in a shared folder, as another user could
-    # plant it in /tmp: the page is not written through it.
+    # plant it in /tmp, dangling or not: the page is not written through
+    # it, but beside it.
     mkdir -m 1777 shared && cp "$track" shared/d.trk && echo notes >notes.txt &&
-      ln -s ../notes.txt shared/d-map.html && chown -h 65534:65534 shared/d-map.html || exit 1
+      ln -s ../notes.txt shared/d-map.html && chown -h 65534:65534 shared/d-map.html &&
+      ln -s ../nowhere.html "shared/d-map (2).html" && chown -h 65534:65534 "shared/d-map (2).html" || exit 1
     make_map shared/d.trk
-    expect 1 "navlog-export: $scratch/files/shared/d-map.html: is a link that another user made in a shared folder; it is not followed
-上の英語のメッセージの意味は README.ja.md の「メッセージ」にあります。"
-    [ "$(cat notes.txt)" = notes ] || fail "the page was written through the link"
+    expect 0 "$scratch/files/shared/d-map.html はすでにあるので、地図ページは $scratch/files/shared/d-map (3).html に作ります。
+$scratch/files/shared/d-map.html is there already: the map page goes to $scratch/files/shared/d-map (3).html."
+    [ "$(cat notes.txt)" = notes ] && [ ! -e nowhere.html ] || fail "the page was written through a link"
+    same_page "$scratch/files/shared/d-map (3).html" shared/d.trk
   fi
   ;;
 read-only)
@@ -245,6 +263,12 @@ wait)
   [ "$status" = 0 ] || fail "status $status, not 0"
   [[ $out == *"left:Q"$'\r' && $out != *"Press any key"* ]] ||
     fail "waits, after a page made without a word:" "$out"
+  # The same again: the page there is kept, and the map maker says so.
+  out=$(in_terminal 'Q\n' --wait "$scratch/files/drive.trk")
+  status=$?
+  [ "$status" = 0 ] || fail "status $status, not 0"
+  [[ $out == *"drive-map (2).html"*"何かキーを押すと閉じます。 Press any key to close."*"left:"$'\r' ]] ||
+    fail "no wait for a key after a word on the page's name:" "$out"
   out=$(in_terminal 'Q\n' "$scratch/files/note.txt")
   [[ $out == *"left:Q"$'\r' && $out != *"Press any key"* ]] || fail "waits without --wait:" "$out"
   ;;
