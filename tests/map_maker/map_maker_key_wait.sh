@@ -53,7 +53,7 @@ export DISPLAY
 
 # The map maker as Explorer starts it, with the files' Windows names; its
 # status goes to SCRATCH/status once it has ended.
-windows_name() { printf 'Z:%s' "$1" | tr / '\\'; }
+windows_name() { printf 'Z:%s' "$1" | tr / "\\\\"; }
 start_maker() {
   rm -f "$scratch/status"
   (

@@ -211,7 +211,7 @@ Left out (not a track file): ]0;title[2Jx31m.txt"
     make_map shared/d.trk
     expect 0 "$scratch/files/shared/d-map.html はすでにあるので、地図ページは $scratch/files/shared/d-map (3).html に作ります。
 $scratch/files/shared/d-map.html is there already: the map page goes to $scratch/files/shared/d-map (3).html."
-    [ "$(cat notes.txt)" = notes ] && [ ! -e nowhere.html ] || fail "the page was written through a link"
+    { [ "$(cat notes.txt)" = notes ] && [ ! -e nowhere.html ]; } || fail "the page was written through a link"
     same_page "$scratch/files/shared/d-map (3).html" shared/d.trk
   fi
   ;;
