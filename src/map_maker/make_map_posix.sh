@@ -160,14 +160,14 @@ fi
 
 # A page that this run did not make is never replaced.
 if [ -e "$page" ] || [ -L "$page" ]; then
-  stem=${page%.html}
   n=2
-  while ((n < 1000)) && { [ -e "$stem ($n).html" ] || [ -L "$stem ($n).html" ]; }; do
-    ((n++))
+  fresh="${page%.html} ($n).html"
+  while ((n < 999)) && { [ -e "$fresh" ] || [ -L "$fresh" ]; }; do
+    fresh="${page%.html} ($((++n))).html"
   done
-  say "$(shown "$page") はすでにあるので、地図ページは $(shown "$stem ($n).html") に作ります。" \
-    "$(shown "$page") is there already: the map page goes to $(shown "$stem ($n).html")."
-  page="$stem ($n).html"
+  say "$(shown "$page") はすでにあるので、地図ページは $(shown "$fresh") に作ります。" \
+    "$(shown "$page") is there already: the map page goes to $(shown "$fresh")."
+  page=$fresh
 fi
 
 here=$(dirname -- "$(readlink -f -- "$0")")
